@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every question the program asks a person. The window uses the Qt implementation; tests
+// script the answers.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A plain message with an OK button and no icon.
+    virtual void showMessage(const QString& text, const QString& caption) = 0;
+    // A warning with an OK button.
+    virtual void showWarning(const QString& text, const QString& caption) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool askYesNo(const QString& text, const QString& caption) = 0;
+    // An input box; the empty text when cancelled.
+    virtual QString askText(const QString& prompt, const QString& caption,
+                            const QString& proposed) = 0;
+    // The file-open dialog with multiple selection; empty when cancelled.
+    virtual QStringList chooseFiles(const QString& title, const QString& filter) = 0;
+    // The folder picker opened at startFolder; the empty text when cancelled.
+    virtual QString chooseFolder(const QString& prompt, const QString& startFolder) = 0;
+    // Opens a file or folder in the desktop's own application; false when that failed.
+    virtual bool openInDesktop(const QString& path) = 0;
+    // Opens a web address in the desktop's browser.
+    virtual bool openAddress(const QString& address) = 0;
+};

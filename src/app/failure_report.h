@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// One failure of a guarded handler: where it happened, at which step, and why.
+struct FailureReport {
+    QString location; // e.g. "in Brennock2021/08/31.Form1.Form_Load " (one trailing blank)
+    int step = 0;
+    QString description;
+
+    // The text of the "Application Error" box.
+    QString message() const;
+
+    bool operator==(const FailureReport&) const = default;
+};
+
+class FailureReporter {
+public:
+    virtual ~FailureReporter() = default;
+    virtual void report(const FailureReport& failure) = 0;
+};
+
+QString supportAddress();

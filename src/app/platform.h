@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Facts about the platform the program runs on. Platform code takes its locations as
+// parameters so tests can point it at a temporary folder.
+
+// The folder that holds the executable, without a trailing separator.
+QString ProgramFolder();
+
+// The folder named by "TEMP", or a private per-user folder when it is not set.
+struct TemporaryFolder {
+    QString path;  // without a trailing separator; empty when refused
+    QString error; // why it cannot be used; empty when it can
+    bool usable() const { return error.isEmpty() && !path.isEmpty(); }
+};
+TemporaryFolder ResolveTemporaryFolder();
+
+// The private folder below systemTemp: created 0700 when missing, refused when it is a
+// symlink, not a directory, not owned by this user, or open to others.
+TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp);
+
+// Classic file attribute bits. Emulated on POSIX: hidden = name starts with ".", archive = a
+// regular file, read-only = no owner write bit; system is never set.
+enum FileAttribute : int {
+    AttrReadOnly = 1,
+    AttrHidden = 2,
+    AttrSystem = 4,
+    AttrDirectory = 16,
+    AttrArchive = 32,
+    AttrReparsePoint = 1024,
+};
+// The attribute bits of path, or -1 when they cannot be read.
+int FileAttributes(const QString& path);
+
+// The longest path the platform takes.
+constexpr int kPathLimit =
+#ifdef Q_OS_WIN
+    260;
+#else
+    4096;
+#endif

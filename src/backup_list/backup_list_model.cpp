@@ -1,0 +1,118 @@
+#include "backup_list_model.h"
+
+QString refusalReason(AddRefusal refusal)
+{
+    switch (refusal) {
+    case AddRefusal::None:
+        return {};
+    case AddRefusal::Semicolon:
+        return QStringLiteral("its path contains \";\", which the list cannot store");
+    case AddRefusal::ListFull:
+        return QStringLiteral("the list already holds %1 files, its limit")
+            .arg(BackupListModel::kMaxEntries);
+    }
+    return {};
+}
+
+BackupListModel::BackupListModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int BackupListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant BackupListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
+        return m_entries.at(index.row());
+    return {};
+}
+
+QVariant BackupListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("File(s) To Backup");
+    return {};
+}
+
+AddRefusal BackupListModel::AddBackupEntry(const QString& path)
+{
+    const auto refused = addBackupEntries({path});
+    return refused.isEmpty() ? AddRefusal::None : refused.first().reason;
+}
+
+QList<BackupListModel::Refused> BackupListModel::addBackupEntries(const QStringList& paths)
+{
+    QList<Refused> refused;
+    QStringList accepted;
+    for (const QString& path : paths) {
+        if (path.contains(QLatin1Char(';')))
+            refused.append({path, AddRefusal::Semicolon});
+        else if (count() + accepted.size() >= kMaxEntries)
+            refused.append({path, AddRefusal::ListFull});
+        else
+            accepted.append(path);
+    }
+    if (!accepted.isEmpty()) {
+        beginInsertRows({}, count(), count() + static_cast<int>(accepted.size()) - 1);
+        m_entries.append(accepted);
+        endInsertRows();
+        Q_EMIT listChanged();
+    }
+    return refused;
+}
+
+void BackupListModel::removeEntry(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    beginRemoveRows({}, row, row);
+    m_entries.removeAt(row);
+    endRemoveRows();
+    Q_EMIT listChanged();
+}
+
+void BackupListModel::clear()
+{
+    if (m_entries.isEmpty())
+        return;
+    beginResetModel();
+    m_entries.clear();
+    endResetModel();
+    Q_EMIT listChanged();
+}
+
+void BackupListModel::exchangeTexts(int first, int second)
+{
+    if (first == second || first < 0 || second < 0 || first >= count() || second >= count())
+        return;
+    m_entries.swapItemsAt(first, second);
+    Q_EMIT dataChanged(index(first), index(first));
+    Q_EMIT dataChanged(index(second), index(second));
+    Q_EMIT listChanged();
+}
+
+QString SaveBackupList(const BackupListModel& list)
+{
+    QString text;
+    for (const QString& entry : list.entries()) {
+        text += entry;
+        text += QLatin1Char(';');
+    }
+    return text;
+}
+
+QList<BackupListModel::Refused> LoadBackupList(BackupListModel& list, const QString& text)
+{
+    QStringList pieces;
+    for (const QString& piece : text.split(QLatin1Char(';'))) {
+        if (!piece.trimmed().isEmpty())
+            pieces.append(piece);
+    }
+    return list.addBackupEntries(pieces);
+}

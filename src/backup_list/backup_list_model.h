@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+// Why the list refused a path.
+enum class AddRefusal {
+    None,
+    Semicolon, // ";" separates entries in the stored "Files" text
+    ListFull,  // the list holds kMaxEntries already
+};
+
+QString refusalReason(AddRefusal refusal);
+
+// The backup list: one full file path per row, in insertion order, duplicates allowed.
+// It is the list; nothing else holds a copy.
+class BackupListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int kMaxEntries = 32767;
+
+    explicit BackupListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Appends one row holding exactly path.
+    AddRefusal AddBackupEntry(const QString& path);
+    // Appends many rows at once; returns the paths that were refused, with their reasons.
+    struct Refused {
+        QString path;
+        AddRefusal reason;
+    };
+    QList<Refused> addBackupEntries(const QStringList& paths);
+
+    int count() const { return static_cast<int>(m_entries.size()); }
+    // 0-based row text.
+    const QString& text(int row) const { return m_entries.at(row); }
+    const QStringList& entries() const { return m_entries; }
+    bool contains(const QString& text) const { return m_entries.contains(text); }
+
+    void removeEntry(int row);
+    void clear();
+    // Exchanges the texts of two rows; rows themselves stay.
+    void exchangeTexts(int first, int second);
+
+Q_SIGNALS:
+    // Any change of the rows: adding, removing, clearing or reordering.
+    void listChanged();
+
+private:
+    QStringList m_entries;
+};
+
+// The "Files" text: every row's text followed by ";".
+QString SaveBackupList(const BackupListModel& list);
+// Appends one row per non-blank piece of text split at ";"; pieces are kept untrimmed.
+QList<BackupListModel::Refused> LoadBackupList(BackupListModel& list, const QString& text);

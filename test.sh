@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds a debug build with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/common.sh
+install_missing_packages "${TALLOWICK_PACKAGES[@]}"
+configure_and_build build/debug Debug -DTALLOWICK_SANITIZE=ON
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+cd build/debug
+ctest --output-on-failure --timeout 900 -j2 "$@"

@@ -1,0 +1,36 @@
+# Shared by run.sh and test.sh: install what is missing, then configure and build.
+
+# Debian packages the build, the tests and the program need.
+TALLOWICK_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev p7zip-full
+    xvfb xauth openbox trayer xdotool wmctrl x11-utils dbus-x11 at-spi2-core python3-pyatspi
+    e2fsprogs util-linux)
+
+install_missing_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build BUILD_DIR BUILD_TYPE [cmake options...]
+configure_and_build() {
+    local dir=$1 type=$2
+    shift 2
+    # One build at a time on this machine: two would fight over its two cores.
+    exec 9>"${TMPDIR:-/tmp}/tallowick-build.lock"
+    flock 9
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake --build "$dir"
+    flock -u 9
+}
