@@ -1,8 +1,7 @@
 #include "backup_list_view.h"
 
 BackupListView::BackupListView(QWidget* parent)
-    : QTreeView(parent)
-{
+    : QTreeView(parent) {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);
