@@ -10,9 +10,10 @@
 namespace {
 const QString kPrefix = QStringLiteral(".tallowick-tmp-");
 
+// The archiver adds ".tmp" to an archive it updates.
 const QRegularExpression& temporaryNamePattern() {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^\.tallowick-tmp-(\d+)-[0-9a-f]{16}(\.zip)?$)"));
+        QStringLiteral(R"(^\.tallowick-tmp-(\d+)-[0-9a-f]{16}(\.zip(\.tmp)?)?$)"));
     return pattern;
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/test_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -13,10 +14,42 @@
 
 #include <functional>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 // 13:05:09 on 7 December 2026, under English (United States) settings.
 inline const QDateTime kNow(QDate(2026, 12, 7), QTime(13, 5, 9));
 inline const QString kNowText = QStringLiteral("12/7/26 1:05:09 PM");
 inline const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+inline const QString kComplete = "Auto Backup Complete at " + kNowText;
+
+inline QString problemStatus(int n) {
+    return QStringLiteral("Auto Backup finished with %1 problem(s) at %2 - see the history log")
+        .arg(n)
+        .arg(kNowText);
+}
+
+inline QString savedLine(const QString& name) {
+    return name + " was backup saved at " + kNowText;
+}
+
+inline QString notBackedUpLine(const QString& name, const QString& reason) {
+    return name + " was not backed up at " + kNowText + ": " + reason;
+}
+
+// Bytes that neither compress nor repeat in a short period.
+inline QByteArray patterned(qint64 size, char seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u + static_cast<quint8>(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<char>(state);
+    }
+    return bytes;
+}
 
 // Hears a run the way the window does, and can stop it or act in the middle of a copy.
 class RecordingObserver : public RunObserver {
@@ -81,4 +114,24 @@ protected:
 private:
     QTemporaryDir m_dir{TestEnvironment::root() + QStringLiteral("/backup-XXXXXX")};
     QDir m_root{m_dir.path()};
+};
+
+// A destination file system with too little room: a 1 MiB tmpfs, when this user may mount.
+class FullDestinationTest : public BackupTest {
+protected:
+    void SetUp() override {
+        m_mount = path("small");
+        QDir().mkpath(m_mount);
+        if (::geteuid() != 0 ||
+            ::mount("tmpfs", QFile::encodeName(m_mount).constData(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root and mount "
+                            "permission); the full-destination case is not run";
+        m_mounted = true;
+    }
+    void TearDown() override {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
+    }
+    QString m_mount;
+    bool m_mounted = false;
 };

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,28 +20,6 @@ void setModified(const QString& file, const QDateTime& when) {
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-QString savedLine(const QString& name) {
-    return name + " was backup saved at " + kNowText;
-}
-
-QString notBackedUpLine(const QString& name, const QString& reason) {
-    return name + " was not backed up at " + kNowText + ": " + reason;
-}
-
-const QString kComplete = "Auto Backup Complete at " + kNowText;
-
-QString problemStatus(int n) {
-    return QStringLiteral("Auto Backup finished with %1 problem(s) at %2 - see the history log")
-        .arg(n)
-        .arg(kNowText);
-}
-
-QByteArray patterned(qint64 size, char seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i * 7 + i / 4093);
-    return bytes;
-}
 } // namespace
 
 class PerFileRunTest : public BackupTest {};
@@ -278,26 +255,6 @@ TEST_F(PerFileRunTest, KilledCopyLeavesThePreviousBackupAndItsLeftoverGoesNextRu
     EXPECT_EQ(namesIn("dest"), QStringList{"big.bin Backup.bin"});
     EXPECT_EQ(readFile(path("dest/big.bin Backup.bin")), readFile(big));
 }
-
-// A destination file system with too little room: a 1 MiB tmpfs, when this user may mount.
-class FullDestinationTest : public BackupTest {
-protected:
-    void SetUp() override {
-        m_mount = path("small");
-        QDir().mkpath(m_mount);
-        if (::geteuid() != 0 ||
-            ::mount("tmpfs", QFile::encodeName(m_mount).constData(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root and mount "
-                            "permission); the full-destination case is not run";
-        m_mounted = true;
-    }
-    void TearDown() override {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
-    }
-    QString m_mount;
-    bool m_mounted = false;
-};
 
 TEST_F(FullDestinationTest, KeepsThePreviousBackupAndLogsTheFailure) {
     const QByteArray earlier = patterned(200 * 1024, 7);
