@@ -1,0 +1,54 @@
+#include "autostart.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+// Windows keeps the registration as a value of the user's Run key; configHome is not used.
+
+namespace {
+const QString kRunKey =
+    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+const QString kValueName = QStringLiteral("Tallowick");
+
+AutostartResult Outcome(const QSettings& runKey, const QString& what) {
+    if (runKey.status() == QSettings::NoError)
+        return {true, {}};
+    return {false, QStringLiteral("The start-up value %1 under %2 cannot be %3: the registry "
+                                  "refused access.")
+                       .arg(kValueName, kRunKey, what)};
+}
+} // namespace
+
+QString AutostartEntryPath(const QString& configHome) {
+    Q_UNUSED(configHome);
+    return kRunKey + u'\\' + kValueName;
+}
+
+AutostartResult AddToWindowsStartup(const QString& executablePath, const QString& configHome) {
+    Q_UNUSED(configHome);
+    QSettings runKey(kRunKey, QSettings::NativeFormat);
+    // Quoted, so a folder with blanks is not read as a command and its arguments.
+    const QString command = QDir::toNativeSeparators(QFileInfo(executablePath).absoluteFilePath());
+    runKey.setValue(kValueName, QStringLiteral("\"%1\"").arg(command));
+    runKey.sync();
+    return Outcome(runKey, QStringLiteral("written"));
+}
+
+AutostartResult RemoveFromWindowsStartup(const QString& configHome) {
+    Q_UNUSED(configHome);
+    QSettings runKey(kRunKey, QSettings::NativeFormat);
+    runKey.remove(kValueName);
+    runKey.sync();
+    return Outcome(runKey, QStringLiteral("deleted"));
+}
+
+bool IsRegisteredForStartup(const QString& configHome) {
+    Q_UNUSED(configHome);
+    return QSettings(kRunKey, QSettings::NativeFormat).contains(kValueName);
+}
+
+QString DefaultConfigHome() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
