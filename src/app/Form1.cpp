@@ -68,6 +68,9 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     , m_runner(new BackupRunner(this))
     , m_tray(new cSysTray(this)) {
     ui->setupUi(this);
+#ifndef Q_OS_WIN
+    ui->Check4->setText(QStringLiteral("Load this software on startup"));
+#endif
     // Hidden in the tray, the window is still the program: closing a dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     ui->ListView1->setModel(m_list);

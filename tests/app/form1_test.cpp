@@ -102,6 +102,7 @@ TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
     EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
     EXPECT_TRUE(child<QRadioButton>("Option3")->isChecked());
     EXPECT_TRUE(child<QCheckBox>("Check6")->isChecked());
+    EXPECT_EQ(child<QCheckBox>("Check4")->text(), "Load this software on startup");
     for (const char* unticked : {"Check1", "Check4", "Check8"})
         EXPECT_FALSE(child<QCheckBox>(unticked)->isChecked()) << unticked;
 
