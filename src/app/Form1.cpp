@@ -1,15 +1,367 @@
 #include "Form1.h"
 
-Form1::Form1(QWidget* parent)
+#include "ui_Form1.h"
+
+#include "app/busy_state.h"
+#include "app/failure.h"
+#include "app/helpers.h"
+#include "app/message_box_reporter.h"
+#include "app/option_switches.h"
+#include "app/platform.h"
+#include "app/qt_dialogs.h"
+#include "app/settings_store.h"
+#include "app/step_guard.h"
+#include "app/termination_signals.h"
+#include "backup/backup_runner.h"
+#include "backup/work_folder.h"
+#include "backup_list/backup_list_controller.h"
+#include "backup_list/backup_list_model.h"
+#include "backup_list/sample_files.h"
+#include "history/history_controller.h"
+#include "history/history_log.h"
+#include "scheduler/interval_table.h"
+#include "scheduler/scheduler_controller.h"
+#include "shell_ui/chrome_controller.h"
+#include "shell_ui/sys_tray.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+const QString kLoadLocation = QStringLiteral("in Brennock2021/08/31.Form1.Form_Load ");
+const QString kQueryUnloadLocation =
+    QStringLiteral("in Brennock2021/08/31.Form1.Form_QueryUnload ");
+const QString kBalloonText = QStringLiteral(
+    "has been minimized to the system tray.\r\nClick on the blue 'Q' icon (Q for Quennel) to "
+    "bring the software back.");
+constexpr int kTwipsPerPixel = 15;
+constexpr int kColumnWidth = 7000 / kTwipsPerPixel;
+// How long a close waits for a run to reach a safe point before it ends the process anyway.
+constexpr int kCloseWaitMs = 5000;
+
+QString DesktopFolderPath() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        throw Failure(QStringLiteral("The desktop folder is unknown"));
+    return QDir::toNativeSeparators(desktop) + QDir::separator();
+}
+} // namespace
+
+Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     : QWidget(parent)
-{
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tallowick"));
+    , ui(std::make_unique<Ui::Form1>())
+    , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this))
+    , m_ownReporter(reporter ? nullptr : std::make_unique<MessageBoxReporter>(this))
+    , m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
+    , m_reporter(reporter ? *reporter : *m_ownReporter)
+    , m_settings(std::make_unique<SettingsStore>())
+    , m_busy(new BusyState(this))
+    , m_list(new BackupListModel(this))
+    , m_runner(new BackupRunner(this))
+    , m_tray(new cSysTray(this)) {
+    ui->setupUi(this);
+    // Hidden in the tray, the window is still the program: closing a dialog must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui->ListView1->setModel(m_list);
+
+    connect(m_busy, &BusyState::busyChanged, this, [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+
+    m_options = new OptionSwitches({ui->Option1, ui->Option2, ui->Text5, ui->Check1, ui->Option3,
+                                    ui->Option4, ui->Check6, ui->Check4, ui->Check8},
+                                   *m_settings, m_reporter, m_dialogs, this);
+    m_scheduler = new SchedulerController(
+        {ui->ListView2, ui->PushButton5, ui->PushButton6, ui->Frame1, ui->ProgressBar1}, *m_runner,
+        *m_busy, m_reporter, *m_settings,
+        [this] {
+            BackupOptions options;
+            options.entries = m_list->entries();
+            m_options->fillRunOptions(options);
+            options.temporaryFolder = m_temporaryFolder;
+            options.programFolder = ProgramFolder();
+            options.historyLogPath = m_history->historyLogPath();
+            options.locale = QLocale::system();
+            return options;
+        },
+        this);
+    m_history = new HistoryController(ui->PushButton3, ui->PushButton8, ui->PushButton12, *m_list,
+                                      m_dialogs, m_reporter, this);
+    m_chrome =
+        new ChromeController({this, ui->Text5, ui->PushButton1, ui->PushButton2, ui->PushButton11},
+                             *m_settings, m_dialogs, m_reporter, ProgramFolder(), this);
+    m_listController = new BackupListController(
+        ui->ListView1, ui->PushButton7, ui->PushButton4, ui->PushButton9, ui->PushButton10, *m_list,
+        *m_settings, m_dialogs, m_reporter, *m_busy, ProgramFolder(), this);
+
+    connect(m_tray, &cSysTray::MouseUp, this, [this](int button, int) {
+        if (button == 1 && (isHidden() || isMinimized()))
+            restoreFromTray();
+    });
+    connect(m_tray, &cSysTray::restoreRequested, this, &Form1::restoreFromTray);
+    connect(m_tray, &cSysTray::backupNowRequested, m_scheduler, &SchedulerController::backupNow);
+    connect(m_tray, &cSysTray::exitRequested, this, &QWidget::close);
+
+    m_listSaveTimer.setSingleShot(true);
+    m_listSaveTimer.setInterval(1000);
+    connect(&m_listSaveTimer, &QTimer::timeout, this, &Form1::storeBackupList);
+    // A termination request or the end of the desktop session closes the window as its
+    // close box would.
+    connect(new TerminationSignals(this), &TerminationSignals::terminationRequested, this,
+            &QWidget::close);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &Form1::storeBackupList);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_closing)
+            close();
+    });
 }
 
 Form1::~Form1() = default;
 
-void Form1::start()
-{
-    show();
+BackupListModel& Form1::backupList() {
+    return *m_list;
+}
+
+SchedulerController& Form1::scheduler() {
+    return *m_scheduler;
+}
+
+HistoryController& Form1::history() {
+    return *m_history;
+}
+
+OptionSwitches& Form1::options() {
+    return *m_options;
+}
+
+cSysTray& Form1::tray() {
+    return *m_tray;
+}
+
+BackupRunner& Form1::runner() {
+    return *m_runner;
+}
+
+void Form1::start() {
+    Form_Load();
+    if (ui->Check8->isChecked())
+        showMinimized();
+    else
+        show();
+}
+
+void Form1::Form_Load() {
+    StepGuard guard(kLoadLocation, m_reporter);
+    guard.step(100, [&] { m_chrome->ApplySkin(); });
+    guard.step(104, [&] { m_options->setFormLoading(true); });
+    guard.step(106, [&] {
+        setWindowTitle(kProductName);
+        setWindowIcon(ProgramIcon());
+        SetApplicationTitle();
+    });
+    guard.step(108, [&] { RandomHomePageVisit(); });
+    guard.step(108, [&] {
+        if (m_settings->read(QStringLiteral("Snapshot")).isEmpty())
+            RecordSampleFiles(ProgramFolder(), *m_settings);
+    });
+    guard.step(126, [&] { m_chrome->LoadHandPointer(); });
+    guard.step(130, [&] { ui->ListView1->header()->setStretchLastSection(false); });
+    guard.step(132, [&] { ui->ListView1->setColumnWidth(0, kColumnWidth); });
+
+    QString files;
+    guard.step(134, [&] { files = m_settings->read(QStringLiteral("Files")); });
+    if (!files.isEmpty()) {
+        guard.step(136, [&] {
+            const auto refused = LoadBackupList(*m_list, files);
+            if (!refused.isEmpty())
+                m_dialogs.showWarning(QStringLiteral("%1 stored entries were not loaded: %2.")
+                                          .arg(refused.size())
+                                          .arg(refusalReason(refused.first().reason)),
+                                      ApplicationTitle());
+        });
+    }
+
+    guard.step(146, [&] {
+        const QString desktop = DesktopFolderPath();
+        ui->Text5->setText(m_settings->read(QStringLiteral("Path"), desktop));
+    });
+
+    guard.step(148, [&] { m_scheduler->addIntervalColumn(); });
+    guard.step(150, [&] { ui->ListView2->setColumnWidth(0, kColumnWidth); });
+    for (int row = 1; row <= static_cast<int>(kIntervalTable.size()); ++row)
+        guard.step(150 + 2 * row, [&] { m_scheduler->addIntervalRow(row); });
+
+    int oftenIndex = kDefaultIntervalIndex;
+    guard.step(182, [&] {
+        oftenIndex =
+            toWholeNumber(m_settings->read(QStringLiteral("OftenIndex"), QStringLiteral("6")));
+    });
+    guard.step(184, [&] {
+        try {
+            m_scheduler->selectIntervalRow(oftenIndex);
+        } catch (const Failure&) {
+            // Without a selected row no backup could ever run: keep the usual choice.
+            m_scheduler->selectIntervalRow(kDefaultIntervalIndex);
+            throw;
+        }
+    });
+
+    QString startStop;
+    guard.step(186, [&] {
+        startStop = m_settings->read(QStringLiteral("StartStopState"), QStringLiteral("On"));
+    });
+    if (guard.test(188, [&] { return startStop == QLatin1String("Off"); }))
+        guard.step(190, [&] { m_scheduler->setAutoBackup(false); });
+    else if (guard.test(196, [&] { return startStop == QLatin1String("On"); }))
+        guard.step(198, [&] { m_scheduler->setAutoBackup(true); });
+
+    guard.step(202, [&] { m_tray->setTrayTip(kProductName); });
+    guard.step(204, [&] { m_tray->setInTray(true); });
+
+    int whereOption = 0;
+    guard.step(206, [&] {
+        whereOption =
+            toWholeNumber(m_settings->read(QStringLiteral("WhereOption"), QStringLiteral("2")));
+    });
+    if (guard.test(208, [&] { return whereOption == 1; }))
+        guard.step(210, [&] { ui->Option1->setChecked(true); });
+    else if (guard.test(212, [&] { return whereOption == 2; }))
+        guard.step(214, [&] { ui->Option2->setChecked(true); });
+
+    int backupOption = 0;
+    guard.step(216, [&] {
+        backupOption =
+            toWholeNumber(m_settings->read(QStringLiteral("Backup Option"), QStringLiteral("1")));
+    });
+    if (guard.test(218, [&] { return backupOption == 1; }))
+        guard.step(220, [&] { ui->Option3->setChecked(true); });
+    else
+        guard.step(222, [&] { ui->Option4->setChecked(true); });
+
+    guard.step(224, [&] {
+        ui->Check1->setChecked(
+            toWholeNumber(m_settings->read(QStringLiteral("Check1"), QStringLiteral("0"))) != 0);
+    });
+    guard.step(226, [&] {
+        ui->Check6->setChecked(m_settings->read(QStringLiteral("Include Date"),
+                                                QStringLiteral("On")) == QLatin1String("On"));
+    });
+    guard.step(228, [&] {
+        ui->Check4->setChecked(m_settings->read(QStringLiteral("Windows Startup"),
+                                                QStringLiteral("Off")) == QLatin1String("On"));
+    });
+    guard.step(230, [&] {
+        ui->Check8->setChecked(m_settings->read(QStringLiteral("Minimized"),
+                                                QStringLiteral("Off")) == QLatin1String("On"));
+    });
+
+    guard.step(234, [&] {
+        const TemporaryFolder temporary = ResolveTemporaryFolder();
+        if (!temporary.usable()) {
+            showTemporaryFolderProblem(temporary.error);
+            return;
+        }
+        m_temporaryFolder = temporary.path;
+        m_history->setHistoryLogPath(FormHistoryLogPath(temporary.path));
+    });
+    guard.step(236, [&] { m_options->setFormLoading(false); });
+}
+
+void Form1::showTemporaryFolderProblem(const QString& problem) {
+    m_dialogs.showWarning(problem + QStringLiteral("\n\nZip backups and the history log are off "
+                                                   "until this is mended."),
+                          ApplicationTitle());
+    m_scheduler->setStatus(QStringLiteral("No temporary folder: zip backups and the history log "
+                                          "are off."));
+}
+
+void Form1::RandomHomePageVisit() {
+    const QString homePage = QStringLiteral(TALLOWICK_HOME_PAGE);
+    QRandomGenerator generator(
+        static_cast<quint32>(QTime::currentTime().msecsSinceStartOfDay() / 1000));
+    const int draw = generator.bounded(1, 101);
+    if (draw == 7 && !homePage.isEmpty())
+        m_dialogs.openAddress(homePage);
+}
+
+void Form1::restoreFromTray() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void Form1::Form_Resize() {
+    if (!isMinimized() || m_trayHideDone)
+        return;
+    // Without a tray a hidden window could never come back: minimise as usual then.
+    if (!m_tray->InTray() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayHideDone = true;
+    QTimer::singleShot(0, this, [this] {
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    });
+    m_tray->ShowBalloon(kBalloonText, kProductName, 5, true);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        m_closing = true;
+        Form_QueryUnload();
+    }
+    if (m_runner->isRunning() && !m_closed) {
+        // Let the run reach a safe point first; never wait longer than a few seconds.
+        event->ignore();
+        connect(m_runner, &BackupRunner::finished, this, &QWidget::close, Qt::UniqueConnection);
+        QTimer::singleShot(kCloseWaitMs, this, [this] {
+            m_closed = true;
+            close();
+        });
+        return;
+    }
+    m_closed = true;
+    // The work folder's files go once no other running copy is packing from it.
+    if (!m_temporaryFolder.isEmpty()) {
+        QLockFile lock(WorkFolderLockPath(m_temporaryFolder));
+        if (lock.tryLock(0))
+            ForceDeleteFile(ZipWorkFolder(m_temporaryFolder) + QStringLiteral("/*.*"));
+    }
+    event->accept();
+    if (m_quitOnClose)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void Form1::storeBackupList() {
+    m_listSaveTimer.stop();
+    StepGuard guard(kQueryUnloadLocation, m_reporter);
+    guard.step(108, [&] { m_settings->write(QStringLiteral("Files"), SaveBackupList(*m_list)); });
+}
+
+void Form1::Form_QueryUnload() {
+    StepGuard guard(kQueryUnloadLocation, m_reporter);
+    QString text;
+    guard.step(100, [&] { text = SaveBackupList(*m_list); });
+    guard.step(108, [&] {
+        m_listSaveTimer.stop();
+        m_settings->write(QStringLiteral("Files"), text);
+    });
+    guard.step(110, [&] { m_scheduler->stopForClose(); });
+    guard.step(112, [&] { m_tray->setInTray(false); });
 }

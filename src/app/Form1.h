@@ -1,14 +1,84 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
-// The main window and the program's composition root.
+#include <memory>
+
+namespace Ui {
+class Form1;
+}
+class BackupListController;
+class BackupListModel;
+class BackupRunner;
+class BusyState;
+class ChromeController;
+class Dialogs;
+class FailureReporter;
+class HistoryController;
+class OptionSwitches;
+class SchedulerController;
+class SettingsStore;
+class cSysTray;
+
+// The main window and the program's composition root: it builds the window, creates one
+// controller per subsystem, and runs the start-up and close sequences in their fixed order.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form1(QWidget* parent = nullptr);
+    // The window asks people through dialogs and reports failures through reporter; both are
+    // the real Qt ones unless a test passes its own.
+    explicit Form1(Dialogs* dialogs = nullptr, FailureReporter* reporter = nullptr,
+                   QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Runs the start-up sequence and shows the window.
+    // Runs the start-up sequence, then shows the window (hidden in the tray when asked).
     void start();
+
+    BackupListModel& backupList();
+    SchedulerController& scheduler();
+    HistoryController& history();
+    OptionSwitches& options();
+    cSysTray& tray();
+    BackupRunner& runner();
+    bool trayHideDone() const { return m_trayHideDone; }
+    // Closing ends the program; tests keep it running.
+    void setQuitOnClose(bool quit) { m_quitOnClose = quit; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_QueryUnload();
+    void Form_Resize();
+    void RandomHomePageVisit();
+    void restoreFromTray();
+    void showTemporaryFolderProblem(const QString& problem);
+    void storeBackupList();
+
+    std::unique_ptr<Ui::Form1> ui;
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    std::unique_ptr<FailureReporter> m_ownReporter;
+    Dialogs& m_dialogs;
+    FailureReporter& m_reporter;
+    std::unique_ptr<SettingsStore> m_settings;
+    BusyState* m_busy;
+    BackupListModel* m_list;
+    BackupRunner* m_runner;
+    cSysTray* m_tray;
+    OptionSwitches* m_options = nullptr;
+    SchedulerController* m_scheduler = nullptr;
+    HistoryController* m_history = nullptr;
+    ChromeController* m_chrome = nullptr;
+    BackupListController* m_listController = nullptr;
+    QString m_temporaryFolder;
+    // The list is stored within a second of every change, not only at close, so a killed or
+    // logged-out program loses nothing.
+    QTimer m_listSaveTimer;
+    bool m_trayHideDone = false;
+    bool m_closing = false;
+    bool m_closed = false;
+    bool m_quitOnClose = true;
 };

@@ -9,13 +9,11 @@ namespace {
 QString g_applicationTitle;
 }
 
-bool FileExists(const QString& path)
-{
+bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).lastModified().isValid();
 }
 
-bool MatchesWildcard(const QString& pattern, const QString& name)
-{
+bool MatchesWildcard(const QString& pattern, const QString& name) {
     if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
         return true;
     const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
@@ -24,8 +22,7 @@ bool MatchesWildcard(const QString& pattern, const QString& name)
 }
 
 namespace {
-void removeForced(const QString& path)
-{
+void removeForced(const QString& path) {
     if (QFile::remove(path))
         return;
     // A read-only file: give the owner write permission, then try once more.
@@ -34,8 +31,7 @@ void removeForced(const QString& path)
 }
 } // namespace
 
-void ForceDeleteFile(const QString& path)
-{
+void ForceDeleteFile(const QString& path) {
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
@@ -54,8 +50,7 @@ void ForceDeleteFile(const QString& path)
     }
 }
 
-QString DropTrailingWord(const QString& text, const QString& word)
-{
+QString DropTrailingWord(const QString& text, const QString& word) {
     const qsizetype lastSpace = text.lastIndexOf(QLatin1Char(' '));
     if (lastSpace < 0)
         return text;
@@ -64,8 +59,7 @@ QString DropTrailingWord(const QString& text, const QString& word)
     return text;
 }
 
-QString StripFileNameChars(const QString& text)
-{
+QString StripFileNameChars(const QString& text) {
     static const QString kRemoved = QStringLiteral("$/\\*:?<>|#' .,\"()-+=%;}{\t");
     QString result;
     result.reserve(text.size());
@@ -76,8 +70,7 @@ QString StripFileNameChars(const QString& text)
     return result;
 }
 
-void SetApplicationTitle()
-{
+void SetApplicationTitle() {
     // Cut before the last blank while the title is longer than 40 characters; a one-word name
     // has no blank to cut at and stands as it is.
     QString title = kProductName;
@@ -90,7 +83,6 @@ void SetApplicationTitle()
     g_applicationTitle = title;
 }
 
-QString ApplicationTitle()
-{
+QString ApplicationTitle() {
     return g_applicationTitle.isEmpty() ? kProductName : g_applicationTitle;
 }

@@ -10,23 +10,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString ProgramFolder()
-{
+QString ProgramFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
-TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp)
-{
-    const QString path =
-        QDir(systemTemp).filePath(QStringLiteral("tallowick-%1").arg(::getuid()));
+TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp) {
+    const QString path = QDir(systemTemp).filePath(QStringLiteral("tallowick-%1").arg(::getuid()));
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return {{}, QStringLiteral("The temporary folder %1 cannot be created: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+        return {{},
+                QStringLiteral("The temporary folder %1 cannot be created: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0)
-        return {{}, QStringLiteral("The temporary folder %1 cannot be used: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+        return {{},
+                QStringLiteral("The temporary folder %1 cannot be used: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
     QString refusal;
     if (S_ISLNK(info.st_mode))
         refusal = QStringLiteral("it is a symbolic link");
@@ -37,13 +36,13 @@ TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp)
     else if ((info.st_mode & 077) != 0)
         refusal = QStringLiteral("other users can open it");
     if (!refusal.isEmpty())
-        return {{}, QStringLiteral("The temporary folder %1 is not safe to use: %2.")
-                        .arg(path, refusal)};
+        return {
+            {},
+            QStringLiteral("The temporary folder %1 is not safe to use: %2.").arg(path, refusal)};
     return {path, {}};
 }
 
-TemporaryFolder ResolveTemporaryFolder()
-{
+TemporaryFolder ResolveTemporaryFolder() {
     const QString temp = qEnvironmentVariable("TEMP");
     if (!temp.isEmpty()) {
         QString path = QDir::cleanPath(temp);
@@ -52,8 +51,7 @@ TemporaryFolder ResolveTemporaryFolder()
     return PrivateTemporaryFolder(QDir::tempPath());
 }
 
-int FileAttributes(const QString& path)
-{
+int FileAttributes(const QString& path) {
     if (path.isEmpty())
         return -1;
     const QByteArray native = QFile::encodeName(path);
@@ -66,8 +64,8 @@ int FileAttributes(const QString& path)
         target = link; // a dangling link: describe the link itself
     int attributes = 0;
     const QString name = QFileInfo(path).fileName();
-    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".")
-        && name != QLatin1String(".."))
+    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
+        name != QLatin1String(".."))
         attributes |= AttrHidden;
     if (S_ISDIR(target.st_mode))
         attributes |= AttrDirectory;

@@ -5,30 +5,25 @@
 
 #include <windows.h>
 
-QString ProgramFolder()
-{
+QString ProgramFolder() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 
-TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp)
-{
+TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp) {
     // Windows keeps "TEMP" per user already.
     return {QDir::toNativeSeparators(QDir::cleanPath(systemTemp)), {}};
 }
 
-TemporaryFolder ResolveTemporaryFolder()
-{
+TemporaryFolder ResolveTemporaryFolder() {
     const QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty())
         return PrivateTemporaryFolder(QDir::tempPath());
     return {QDir::toNativeSeparators(QDir::cleanPath(temp)), {}};
 }
 
-int FileAttributes(const QString& path)
-{
+int FileAttributes(const QString& path) {
     if (path.isEmpty())
         return -1;
-    const DWORD attributes =
-        ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()));
+    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()));
     return attributes == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int>(attributes);
 }

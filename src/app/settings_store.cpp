@@ -11,22 +11,19 @@
 namespace {
 const QString kGroup = QStringLiteral("Tallowick/");
 
-QString shortened(const QString& text)
-{
+QString shortened(const QString& text) {
     constexpr int kMax = 40;
     return text.size() <= kMax ? text : text.left(kMax) + QStringLiteral("...");
 }
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QStringLiteral("Quennel"), QStringLiteral("Tallowick")))
-{
-}
+    : m_settings(
+          std::make_unique<QSettings>(QStringLiteral("Quennel"), QStringLiteral("Tallowick"))) {}
 
 SettingsStore::~SettingsStore() = default;
 
-QString SettingsStore::read(const QString& key, const QString& defaultValue) const
-{
+QString SettingsStore::read(const QString& key, const QString& defaultValue) const {
     // Another running copy may have written since; pick up its changes.
     m_settings->sync();
     const QVariant value = m_settings->value(kGroup + key);
@@ -38,13 +35,11 @@ QString SettingsStore::read(const QString& key, const QString& defaultValue) con
     return value.toString();
 }
 
-bool SettingsStore::contains(const QString& key) const
-{
+bool SettingsStore::contains(const QString& key) const {
     return m_settings->contains(kGroup + key);
 }
 
-void SettingsStore::write(const QString& key, const QString& text)
-{
+void SettingsStore::write(const QString& key, const QString& text) {
     m_settings->setValue(kGroup + key, text);
     m_settings->sync();
     switch (m_settings->status()) {
@@ -60,13 +55,11 @@ void SettingsStore::write(const QString& key, const QString& text)
     }
 }
 
-QString SettingsStore::fileName() const
-{
+QString SettingsStore::fileName() const {
     return m_settings->fileName();
 }
 
-qint16 toWholeNumber(const QString& text)
-{
+qint16 toWholeNumber(const QString& text) {
     const QString trimmed = text.trimmed();
     bool isNumber = !trimmed.isEmpty();
     for (int i = 0; isNumber && i < trimmed.size(); ++i) {
@@ -76,13 +69,13 @@ qint16 toWholeNumber(const QString& text)
             isNumber = trimmed.size() > 1;
     }
     if (!isNumber)
-        throw Failure(QStringLiteral("Type mismatch: \"%1\" is not a whole number")
-                          .arg(shortened(text)));
+        throw Failure(
+            QStringLiteral("Type mismatch: \"%1\" is not a whole number").arg(shortened(text)));
     bool fits = false;
     const qlonglong value = trimmed.toLongLong(&fits);
-    if (!fits || value < std::numeric_limits<qint16>::min()
-        || value > std::numeric_limits<qint16>::max())
-        throw Failure(QStringLiteral("Overflow: %1 is outside -32768 to 32767")
-                          .arg(shortened(trimmed)));
+    if (!fits || value < std::numeric_limits<qint16>::min() ||
+        value > std::numeric_limits<qint16>::max())
+        throw Failure(
+            QStringLiteral("Overflow: %1 is outside -32768 to 32767").arg(shortened(trimmed)));
     return static_cast<qint16>(value);
 }

@@ -3,8 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-QString describeCurrentException()
-{
+QString describeCurrentException() {
     try {
         throw;
     } catch (const Failure& failure) {
@@ -18,7 +17,6 @@ QString describeCurrentException()
     }
 }
 
-void StepGuard::reportCurrent(int number)
-{
+void StepGuard::reportCurrent(int number) {
     m_reporter.report(FailureReport{m_location, number, describeCurrentException()});
 }

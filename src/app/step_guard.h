@@ -19,8 +19,7 @@ public:
         : m_location(std::move(location))
         , m_reporter(reporter) {}
 
-    template <typename F> void step(int number, F&& action)
-    {
+    template <typename F> void step(int number, F&& action) {
         m_lastStep = number;
         try {
             std::forward<F>(action)();
@@ -29,8 +28,7 @@ public:
         }
     }
 
-    template <typename F> bool test(int number, F&& condition)
-    {
+    template <typename F> bool test(int number, F&& condition) {
         m_lastStep = number;
         try {
             return std::forward<F>(condition)();
@@ -40,8 +38,7 @@ public:
         }
     }
 
-    template <typename F, typename T> auto value(int number, F&& compute, T fallback)
-    {
+    template <typename F, typename T> auto value(int number, F&& compute, T fallback) {
         m_lastStep = number;
         try {
             return std::forward<F>(compute)();
@@ -51,8 +48,7 @@ public:
         }
     }
 
-    template <typename F> bool advance(int number, F&& action)
-    {
+    template <typename F> bool advance(int number, F&& action) {
         m_lastStep = number;
         try {
             std::forward<F>(action)();

@@ -1,7 +1,6 @@
 #include "backup_list_model.h"
 
-QString refusalReason(AddRefusal refusal)
-{
+QString refusalReason(AddRefusal refusal) {
     switch (refusal) {
     case AddRefusal::None:
         return {};
@@ -15,17 +14,13 @@ QString refusalReason(AddRefusal refusal)
 }
 
 BackupListModel::BackupListModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+    : QAbstractListModel(parent) {}
 
-int BackupListModel::rowCount(const QModelIndex& parent) const
-{
+int BackupListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
 
-QVariant BackupListModel::data(const QModelIndex& index, int role) const
-{
+QVariant BackupListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
@@ -33,21 +28,18 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant BackupListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant BackupListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return QStringLiteral("File(s) To Backup");
     return {};
 }
 
-AddRefusal BackupListModel::AddBackupEntry(const QString& path)
-{
+AddRefusal BackupListModel::AddBackupEntry(const QString& path) {
     const auto refused = addBackupEntries({path});
     return refused.isEmpty() ? AddRefusal::None : refused.first().reason;
 }
 
-QList<BackupListModel::Refused> BackupListModel::addBackupEntries(const QStringList& paths)
-{
+QList<BackupListModel::Refused> BackupListModel::addBackupEntries(const QStringList& paths) {
     QList<Refused> refused;
     QStringList accepted;
     for (const QString& path : paths) {
@@ -67,8 +59,7 @@ QList<BackupListModel::Refused> BackupListModel::addBackupEntries(const QStringL
     return refused;
 }
 
-void BackupListModel::removeEntry(int row)
-{
+void BackupListModel::removeEntry(int row) {
     if (row < 0 || row >= count())
         return;
     beginRemoveRows({}, row, row);
@@ -77,8 +68,7 @@ void BackupListModel::removeEntry(int row)
     Q_EMIT listChanged();
 }
 
-void BackupListModel::clear()
-{
+void BackupListModel::clear() {
     if (m_entries.isEmpty())
         return;
     beginResetModel();
@@ -87,8 +77,7 @@ void BackupListModel::clear()
     Q_EMIT listChanged();
 }
 
-void BackupListModel::exchangeTexts(int first, int second)
-{
+void BackupListModel::exchangeTexts(int first, int second) {
     if (first == second || first < 0 || second < 0 || first >= count() || second >= count())
         return;
     m_entries.swapItemsAt(first, second);
@@ -97,8 +86,7 @@ void BackupListModel::exchangeTexts(int first, int second)
     Q_EMIT listChanged();
 }
 
-QString SaveBackupList(const BackupListModel& list)
-{
+QString SaveBackupList(const BackupListModel& list) {
     QString text;
     for (const QString& entry : list.entries()) {
         text += entry;
@@ -107,8 +95,7 @@ QString SaveBackupList(const BackupListModel& list)
     return text;
 }
 
-QList<BackupListModel::Refused> LoadBackupList(BackupListModel& list, const QString& text)
-{
+QList<BackupListModel::Refused> LoadBackupList(BackupListModel& list, const QString& text) {
     QStringList pieces;
     for (const QString& piece : text.split(QLatin1Char(';'))) {
         if (!piece.trimmed().isEmpty())

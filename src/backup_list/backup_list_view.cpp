@@ -1,9 +1,119 @@
 #include "backup_list_view.h"
 
+#include "backup_list_model.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace {
+QStringList localPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+} // namespace
+
 BackupListView::BackupListView(QWidget* parent)
-    : QTreeView(parent)
-{
+    : QTreeView(parent) {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
+                              "line to right and out of window to reveal full names."));
+}
+
+void BackupListView::dragEnterEvent(QDragEnterEvent* event) {
+    // Only files from a file manager can land here; anything else shows the no-drop pointer.
+    if (localPaths(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void BackupListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (localPaths(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void BackupListView::dropEvent(QDropEvent* event) {
+    const QStringList paths = localPaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT pathsDropped(paths);
+}
+
+void BackupListView::mousePressEvent(QMouseEvent* event) {
+    QTreeView::mousePressEvent(event);
+    m_dragActive = true;
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    m_dragRow = pressed.isValid() ? pressed.row() : -1;
+    if (pressed.isValid() && m_dragCursor)
+        viewport()->setCursor(*m_dragCursor);
+}
+
+void BackupListView::mouseMoveEvent(QMouseEvent* event) {
+    // The carried entry is moved here; the base class would drag a selection instead.
+    if (!m_dragActive) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint position = event->position().toPoint();
+    const QModelIndex hover = indexAt(position);
+    if (hover.isValid())
+        carryTo(hover.row(), position.y());
+}
+
+void BackupListView::carryTo(int hoverRow, int y) {
+    auto* list = qobject_cast<BackupListModel*>(model());
+    if (!list || m_dragRow < 0 || m_dragRow >= list->count() || hoverRow == m_dragRow)
+        return;
+    // Two equal texts cannot pass each other: exchanging them would change nothing.
+    if (list->text(hoverRow) == list->text(m_dragRow))
+        return;
+    list->exchangeTexts(m_dragRow, hoverRow);
+    setCurrentIndex(list->index(hoverRow));
+    m_dragRow = hoverRow;
+    // Near the list's top or bottom edge the next row comes into view.
+    const int edge = rowHeight(list->index(hoverRow));
+    if (y < edge && hoverRow >= 1)
+        scrollTo(list->index(hoverRow - 1));
+    else if (y > viewport()->height() - edge && hoverRow + 1 < list->count())
+        scrollTo(list->index(hoverRow + 1));
+}
+
+void BackupListView::mouseReleaseEvent(QMouseEvent* event) {
+    m_dragActive = false;
+    m_dragRow = -1;
+    viewport()->setCursor(Qt::ArrowCursor);
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void BackupListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    Q_EMIT removeSelectedRequested();
+}
+
+void BackupListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete) {
+        Q_EMIT removeSelectedRequested();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }

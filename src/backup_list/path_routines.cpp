@@ -5,8 +5,7 @@
 #include <sys/stat.h>
 
 namespace {
-QString collapsePairs(QStringView text, QChar separator)
-{
+QString collapsePairs(QStringView text, QChar separator) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -17,8 +16,7 @@ QString collapsePairs(QStringView text, QChar separator)
     return result;
 }
 
-QString collapseRuns(QStringView text, QChar separator)
-{
+QString collapseRuns(QStringView text, QChar separator) {
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
@@ -29,16 +27,14 @@ QString collapseRuns(QStringView text, QChar separator)
     return result;
 }
 
-bool statPath(const QString& path, struct stat& info)
-{
+bool statPath(const QString& path, struct stat& info) {
     if (path.isEmpty())
         return false;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 } // namespace
 
-QString NormalizeBackslashes(const QString& path, PathStyle style)
-{
+QString NormalizeBackslashes(const QString& path, PathStyle style) {
     const QChar separator = separatorOf(style);
     if (style == PathStyle::Posix)
         return collapseRuns(path, separator);
@@ -50,14 +46,12 @@ QString NormalizeBackslashes(const QString& path, PathStyle style)
     return QString(2, separator) + collapsePairs(QStringView(path).mid(k), separator);
 }
 
-bool IsFolder(const QString& path)
-{
+bool IsFolder(const QString& path) {
     struct stat info {};
     return statPath(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool IsExistingFile(const QString& path)
-{
+bool IsExistingFile(const QString& path) {
     struct stat info {};
     return statPath(path, info) && S_ISREG(info.st_mode);
 }

@@ -13,8 +13,7 @@ enum class PathStyle {
 #endif
 };
 
-constexpr QChar separatorOf(PathStyle style)
-{
+constexpr QChar separatorOf(PathStyle style) {
     return style == PathStyle::Windows ? QChar(u'\\') : QChar(u'/');
 }
 

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(HelpersTest, FileExistsForFilesAndFoldersOnly)
-{
+TEST(HelpersTest, FileExistsForFilesAndFoldersOnly) {
     QTemporaryDir dir;
     writeFile(dir.filePath("a.txt"), "a");
     EXPECT_TRUE(FileExists(dir.filePath("a.txt")));
@@ -17,8 +16,7 @@ TEST(HelpersTest, FileExistsForFilesAndFoldersOnly)
     EXPECT_FALSE(FileExists(""));
 }
 
-TEST(HelpersTest, ForceDeleteFileRemovesPatternsAndReadOnlyFilesQuietly)
-{
+TEST(HelpersTest, ForceDeleteFileRemovesPatternsAndReadOnlyFilesQuietly) {
     QTemporaryDir dir;
     for (const char* name : {"a.txt", "b.doc", "noext", ".hidden"})
         writeFile(dir.filePath(name), "x");
@@ -43,24 +41,24 @@ TEST(HelpersTest, ForceDeleteFileRemovesPatternsAndReadOnlyFilesQuietly)
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
 }
 
-TEST(HelpersTest, WildcardsFollowThePlatformRules)
-{
+TEST(HelpersTest, WildcardsFollowThePlatformRules) {
     struct Case {
         const char* pattern;
         const char* name;
         bool matches;
     };
     const Case cases[] = {
-        {"*.*", "README", true},   {"*.*", ".hidden", true},  {"*.txt", "A.TXT", true},
-        {"*.txt", "a.txt.bak", false}, {"?.doc", "b.doc", true}, {"?.doc", "bb.doc", false},
-        {"*.", "x.", true},        {"*", "anything", true},   {"x*.txt", "xyz.txt", true},
+        {"*.*", "README", true},     {"*.*", ".hidden", true},
+        {"*.txt", "A.TXT", true},    {"*.txt", "a.txt.bak", false},
+        {"?.doc", "b.doc", true},    {"?.doc", "bb.doc", false},
+        {"*.", "x.", true},          {"*", "anything", true},
+        {"x*.txt", "xyz.txt", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
-TEST(HelpersTest, DropTrailingWord)
-{
+TEST(HelpersTest, DropTrailingWord) {
     struct Case {
         const char* text;
         const char* word;
@@ -70,25 +68,23 @@ TEST(HelpersTest, DropTrailingWord)
         {"Backup Software", "Software", "Backup"},
         {"  Backup  Software", "Software", "Backup"},
         {"Backup Software ", "Software", "Backup Software "}, // the last word is empty
-        {"Backup software", "Software", "Backup software"}, // letter case counts
-        {"Tallowick", "Software", "Tallowick"},             // no space
-        {"Tallowick Backup Tool", "", "Tallowick Backup"},  // empty word drops any last word
+        {"Backup software", "Software", "Backup software"},   // letter case counts
+        {"Tallowick", "Software", "Tallowick"},               // no space
+        {"Tallowick Backup Tool", "", "Tallowick Backup"},    // empty word drops any last word
         {"", "Software", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DropTrailingWord(c.text, c.word), c.expected) << c.text;
 }
 
-TEST(HelpersTest, StripFileNameChars)
-{
+TEST(HelpersTest, StripFileNameChars) {
     EXPECT_EQ(StripFileNameChars("Tallowick"), "Tallowick");
     EXPECT_EQ(StripFileNameChars("Back-up (v1.2) Tool"), "Backupv12Tool");
     EXPECT_EQ(StripFileNameChars("$/\\*:?<>|#' .,\"()-+=%;}{\t"), "");
     EXPECT_EQ(StripFileNameChars("a_b~c!"), "a_b~c!");
 }
 
-TEST(HelpersTest, ApplicationTitleOfTheOneWordProductIsTheName)
-{
+TEST(HelpersTest, ApplicationTitleOfTheOneWordProductIsTheName) {
     SetApplicationTitle();
     EXPECT_EQ(ApplicationTitle(), "Tallowick");
 }

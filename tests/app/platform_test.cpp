@@ -12,15 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TEST(PlatformTest, TemporaryFolderComesFromTemp)
-{
+TEST(PlatformTest, TemporaryFolderComesFromTemp) {
     const TemporaryFolder folder = ResolveTemporaryFolder();
     EXPECT_TRUE(folder.usable()) << folder.error.toStdString();
     EXPECT_EQ(folder.path, TestEnvironment::tempFolder());
 }
 
-TEST(PlatformTest, PrivateTemporaryFolderIsCreatedForThisUserOnly)
-{
+TEST(PlatformTest, PrivateTemporaryFolderIsCreatedForThisUserOnly) {
     QTemporaryDir systemTemp;
     const TemporaryFolder folder = PrivateTemporaryFolder(systemTemp.path());
     ASSERT_TRUE(folder.usable()) << folder.error.toStdString();
@@ -31,18 +29,17 @@ TEST(PlatformTest, PrivateTemporaryFolderIsCreatedForThisUserOnly)
     EXPECT_TRUE(PrivateTemporaryFolder(systemTemp.path()).usable()); // found again
 }
 
-TEST(PlatformTest, PrivateTemporaryFolderIsRefusedWhenUnsafe)
-{
+TEST(PlatformTest, PrivateTemporaryFolderIsRefusedWhenUnsafe) {
     struct Case {
         const char* what;
         std::function<void(const QString& path, const QString& elsewhere)> prepare;
     };
     const QList<Case> cases = {
-        {"symbolic link", [](const QString& path, const QString& elsewhere) {
-             QFile::link(elsewhere, path);
-         }},
+        {"symbolic link",
+         [](const QString& path, const QString& elsewhere) { QFile::link(elsewhere, path); }},
         {"not a folder", [](const QString& path, const QString&) { writeFile(path, "x"); }},
-        {"open to others", [](const QString& path, const QString&) {
+        {"open to others",
+         [](const QString& path, const QString&) {
              QDir().mkpath(path);
              ::chmod(QFile::encodeName(path).constData(), 0777);
          }},
@@ -58,8 +55,7 @@ TEST(PlatformTest, PrivateTemporaryFolderIsRefusedWhenUnsafe)
     }
 }
 
-TEST(PlatformTest, AttributesAreEmulated)
-{
+TEST(PlatformTest, AttributesAreEmulated) {
     QTemporaryDir dir;
     writeFile(dir.filePath("plain.txt"), "x");
     writeFile(dir.filePath(".dotfile"), "x");

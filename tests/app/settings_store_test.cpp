@@ -12,8 +12,7 @@ protected:
     void SetUp() override { TestEnvironment::resetSettings(); }
 };
 
-TEST_F(SettingsStoreTest, MissingKeyGivesDefaultAndEmptyValueStaysEmpty)
-{
+TEST_F(SettingsStoreTest, MissingKeyGivesDefaultAndEmptyValueStaysEmpty) {
     SettingsStore store;
     EXPECT_EQ(store.read("OftenIndex", "6"), "6");
     EXPECT_EQ(store.read("Files"), "");
@@ -23,8 +22,7 @@ TEST_F(SettingsStoreTest, MissingKeyGivesDefaultAndEmptyValueStaysEmpty)
     EXPECT_EQ(store.read("Path", "/home/desktop/"), "/data/backups/");
 }
 
-TEST_F(SettingsStoreTest, WritesReachTheRealFileAtOnceUnderTheGroup)
-{
+TEST_F(SettingsStoreTest, WritesReachTheRealFileAtOnceUnderTheGroup) {
     SettingsStore store;
     store.write("Include Date", "On");
     store.write("Files", "/a/b.txt;/c d/e.txt;");
@@ -36,12 +34,17 @@ TEST_F(SettingsStoreTest, WritesReachTheRealFileAtOnceUnderTheGroup)
     EXPECT_EQ(other.read("Files"), "/a/b.txt;/c d/e.txt;");
 }
 
-TEST_F(SettingsStoreTest, TextsSurviveVerbatim)
-{
+TEST_F(SettingsStoreTest, TextsSurviveVerbatim) {
     SettingsStore store;
-    const QStringList texts = {"On",           "off",           " leading space",
-                               "a,b,c",        "semi;colons;",  "quote \" and = sign",
-                               "ünïcödé ✓",    "line\nbreak",   "@Variant(fake)",
+    const QStringList texts = {"On",
+                               "off",
+                               " leading space",
+                               "a,b,c",
+                               "semi;colons;",
+                               "quote \" and = sign",
+                               "ünïcödé ✓",
+                               "line\nbreak",
+                               "@Variant(fake)",
                                QString(70000, QLatin1Char('x'))};
     for (const QString& text : texts) {
         store.write("Path", text);
@@ -50,16 +53,14 @@ TEST_F(SettingsStoreTest, TextsSurviveVerbatim)
     }
 }
 
-TEST_F(SettingsStoreTest, HandEditedValuesAreReadAsText)
-{
+TEST_F(SettingsStoreTest, HandEditedValuesAreReadAsText) {
     TestEnvironment::writeSettingsFile("[Tallowick]\nPath=/a,/b\nOftenIndex=abc\n");
     SettingsStore store;
     EXPECT_EQ(store.read("Path"), "/a,/b");
     EXPECT_EQ(store.read("OftenIndex", "6"), "abc");
 }
 
-TEST_F(SettingsStoreTest, AWriteThatCannotReachTheDiskThrowsAndKeepsTheOldFile)
-{
+TEST_F(SettingsStoreTest, AWriteThatCannotReachTheDiskThrowsAndKeepsTheOldFile) {
     SettingsStore store;
     store.write("Path", "/kept/");
     const QByteArray before = readFile(TestEnvironment::settingsFile());
@@ -74,17 +75,16 @@ TEST_F(SettingsStoreTest, AWriteThatCannotReachTheDiskThrowsAndKeepsTheOldFile)
     EXPECT_EQ(readFile(TestEnvironment::settingsFile()), before);
 }
 
-TEST(WholeNumberTest, ConvertsOrFailsLikeASixteenBitConversion)
-{
+TEST(WholeNumberTest, ConvertsOrFailsLikeASixteenBitConversion) {
     struct Case {
         const char* text;
         int expected;
     };
-    const Case good[] = {{"6", 6}, {"1", 1}, {" 15 ", 15}, {"-3", -3}, {"+2", 2},
-                         {"32767", 32767}, {"-32768", -32768}, {"007", 7}};
+    const Case good[] = {{"6", 6},  {"1", 1},         {" 15 ", 15},       {"-3", -3},
+                         {"+2", 2}, {"32767", 32767}, {"-32768", -32768}, {"007", 7}};
     for (const Case& c : good)
         EXPECT_EQ(toWholeNumber(c.text), c.expected) << c.text;
-    for (const char* bad : {"", "abc", "1.5", "2x", "-", "32768", "-32769",
-                            "99999999999999999999", "１"})
+    for (const char* bad :
+         {"", "abc", "1.5", "2x", "-", "32768", "-32769", "99999999999999999999", "１"})
         EXPECT_THROW(toWholeNumber(bad), Failure) << bad;
 }

@@ -10,18 +10,16 @@ namespace {
 const QString kLoad = QStringLiteral("in Brennock2021/08/31.Form1.Form_Load ");
 }
 
-TEST(FailureReportTest, MessageHasTheExactLayout)
-{
+TEST(FailureReportTest, MessageHasTheExactLayout) {
     const FailureReport report{kLoad, 104, "File not found"};
     EXPECT_EQ(report.message(),
               "File not found\r\nin Brennock2021/08/31.Form1.Form_Load at line 104\r\r"
-              "Please email screenshot of this message to "
-                  + supportAddress());
+              "Please email screenshot of this message to " +
+                  supportAddress());
     EXPECT_FALSE(supportAddress().isEmpty());
 }
 
-TEST(StepGuardTest, TwoFailingStepsGiveTwoReportsAndTheHandlerFinishes)
-{
+TEST(StepGuardTest, TwoFailingStepsGiveTwoReportsAndTheHandlerFinishes) {
     RecordingReporter reporter;
     StepGuard guard(kLoad, reporter);
     QStringList done;
@@ -36,8 +34,7 @@ TEST(StepGuardTest, TwoFailingStepsGiveTwoReportsAndTheHandlerFinishes)
     EXPECT_EQ(guard.lastStep(), 106);
 }
 
-TEST(StepGuardTest, AFailingTestRunsTheStepsItGoverns)
-{
+TEST(StepGuardTest, AFailingTestRunsTheStepsItGoverns) {
     RecordingReporter reporter;
     StepGuard guard(kLoad, reporter);
     bool governedRan = false;
@@ -51,11 +48,11 @@ TEST(StepGuardTest, AFailingTestRunsTheStepsItGoverns)
     EXPECT_EQ(reporter.reports.size(), 1);
 }
 
-TEST(StepGuardTest, LoopHeadFallsBackAndAFailingAdvanceEndsTheLoop)
-{
+TEST(StepGuardTest, LoopHeadFallsBackAndAFailingAdvanceEndsTheLoop) {
     RecordingReporter reporter;
     StepGuard guard(kLoad, reporter);
-    const int count = guard.value(138, []() -> int { throw Failure("bad bound"); }, 1);
+    const int count = guard.value(
+        138, []() -> int { throw Failure("bad bound"); }, 1);
     EXPECT_EQ(count, 1);
     int iterations = 0;
     for (int i = 0; i < 10; ++i) {

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(BackupListModelTest, FilesTextRoundTrips)
-{
+TEST(BackupListModelTest, FilesTextRoundTrips) {
     struct Case {
         const char* stored;
         QStringList rows;
@@ -15,8 +14,8 @@ TEST(BackupListModelTest, FilesTextRoundTrips)
     const Case cases[] = {
         {"", {}, ""},
         {"C:\\a.txt;C:\\b.txt;", {"C:\\a.txt", "C:\\b.txt"}, "C:\\a.txt;C:\\b.txt;"},
-        {"/a.txt;;  ;/b.txt", {"/a.txt", "/b.txt"}, "/a.txt;/b.txt;"},  // blanks skipped
-        {" /lead.txt;", {" /lead.txt"}, " /lead.txt;"},                 // leading space kept
+        {"/a.txt;;  ;/b.txt", {"/a.txt", "/b.txt"}, "/a.txt;/b.txt;"}, // blanks skipped
+        {" /lead.txt;", {" /lead.txt"}, " /lead.txt;"},                // leading space kept
         {"/same.txt;/same.txt;", {"/same.txt", "/same.txt"}, "/same.txt;/same.txt;"},
         {"/x/ünï cödé.txt;", {"/x/ünï cödé.txt"}, "/x/ünï cödé.txt;"},
     };
@@ -28,8 +27,7 @@ TEST(BackupListModelTest, FilesTextRoundTrips)
     }
 }
 
-TEST(BackupListModelTest, RefusesSemicolonsAndEntriesPastTheBound)
-{
+TEST(BackupListModelTest, RefusesSemicolonsAndEntriesPastTheBound) {
     BackupListModel list;
     EXPECT_EQ(list.AddBackupEntry("/a;b.txt"), AddRefusal::Semicolon);
     EXPECT_EQ(list.count(), 0);
@@ -49,8 +47,7 @@ TEST(BackupListModelTest, RefusesSemicolonsAndEntriesPastTheBound)
     EXPECT_EQ(LoadBackupList(restored, SaveBackupList(list) + "/extra;").size(), 1);
 }
 
-TEST(BackupListModelTest, EditingKeepsAConsistentModel)
-{
+TEST(BackupListModelTest, EditingKeepsAConsistentModel) {
     BackupListModel list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy changed(&list, &BackupListModel::listChanged);

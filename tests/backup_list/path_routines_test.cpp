@@ -12,17 +12,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-TEST(PathRoutinesTest, NormalizeBackslashesWindowsStyle)
-{
+TEST(PathRoutinesTest, NormalizeBackslashesWindowsStyle) {
     struct Case {
         const char* path;
         const char* expected;
     };
     const Case cases[] = {
         {"C:\\\\Docs\\\\\\report.doc", "C:\\Docs\\\\report.doc"}, // 2 -> 1, 3 -> 2
-        {"C:\\a\\\\\\\\b", "C:\\a\\\\b"},                           // 4 -> 2
-        {"\\\\\\server\\\\share", "\\\\server\\share"},             // leading run -> exactly 2
-        {"\\single\\x", "\\\\single\\x"},                           // one leading gains one
+        {"C:\\a\\\\\\\\b", "C:\\a\\\\b"},                         // 4 -> 2
+        {"\\\\\\server\\\\share", "\\\\server\\share"},           // leading run -> exactly 2
+        {"\\single\\x", "\\\\single\\x"},                         // one leading gains one
         {"\\\\server\\share\\f.txt", "\\\\server\\share\\f.txt"},
         {"D:\\", "D:\\"},
         {"", ""},
@@ -31,8 +30,7 @@ TEST(PathRoutinesTest, NormalizeBackslashesWindowsStyle)
         EXPECT_EQ(NormalizeBackslashes(c.path, PathStyle::Windows), c.expected) << c.path;
 }
 
-TEST(PathRoutinesTest, NormalizeSlashesPosixStyle)
-{
+TEST(PathRoutinesTest, NormalizeSlashesPosixStyle) {
     struct Case {
         const char* path;
         const char* expected;
@@ -47,8 +45,7 @@ TEST(PathRoutinesTest, NormalizeSlashesPosixStyle)
         EXPECT_EQ(NormalizeBackslashes(c.path, PathStyle::Posix), c.expected) << c.path;
 }
 
-TEST(PathRoutinesTest, IsFolderAndIsExistingFile)
-{
+TEST(PathRoutinesTest, IsFolderAndIsExistingFile) {
     QTemporaryDir dir;
     writeFile(dir.filePath("file.txt"), "x");
     writeFile(dir.filePath(".hidden"), "x");
@@ -69,11 +66,16 @@ TEST(PathRoutinesTest, IsFolderAndIsExistingFile)
         bool file;
     };
     const QList<Case> cases = {
-        {dir.path(), true, false},          {dir.filePath("file.txt"), false, true},
-        {dir.filePath(".hidden"), false, true}, {dir.filePath("link.txt"), false, true},
-        {dir.filePath("missing"), false, false}, {dir.filePath("dangling"), false, false},
-        {dir.filePath("fifo"), false, false},    {dir.filePath("sock"), false, false},
-        {"/dev/null", false, false},             {"", false, false},
+        {dir.path(), true, false},
+        {dir.filePath("file.txt"), false, true},
+        {dir.filePath(".hidden"), false, true},
+        {dir.filePath("link.txt"), false, true},
+        {dir.filePath("missing"), false, false},
+        {dir.filePath("dangling"), false, false},
+        {dir.filePath("fifo"), false, false},
+        {dir.filePath("sock"), false, false},
+        {"/dev/null", false, false},
+        {"", false, false},
         {dir.filePath("*.txt"), false, false},
     };
     for (const Case& c : cases) {

@@ -10,53 +10,46 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "warning", "question", "text", "files", "folder", "open", "address"
+        QString
+            kind; // "message", "warning", "question", "text", "files", "folder", "open", "address"
         QString text;
         QString caption;
         QString extra; // proposed answer, filter or start folder
     };
 
-    void showMessage(const QString& text, const QString& caption) override
-    {
+    void showMessage(const QString& text, const QString& caption) override {
         shown.append({"message", text, caption, {}});
     }
-    void showWarning(const QString& text, const QString& caption) override
-    {
+    void showWarning(const QString& text, const QString& caption) override {
         shown.append({"warning", text, caption, {}});
     }
-    bool askYesNo(const QString& text, const QString& caption) override
-    {
+    bool askYesNo(const QString& text, const QString& caption) override {
         shown.append({"question", text, caption, {}});
         return !yesNoAnswers.isEmpty() && yesNoAnswers.dequeue();
     }
-    QString askText(const QString& prompt, const QString& caption, const QString& proposed) override
-    {
+    QString askText(const QString& prompt, const QString& caption,
+                    const QString& proposed) override {
         shown.append({"text", prompt, caption, proposed});
         return textAnswers.isEmpty() ? QString() : textAnswers.dequeue();
     }
-    QStringList chooseFiles(const QString& title, const QString& filter) override
-    {
+    QStringList chooseFiles(const QString& title, const QString& filter) override {
         shown.append({"files", title, {}, filter});
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
     }
-    QString chooseFolder(const QString& prompt, const QString& startFolder) override
-    {
+    QString chooseFolder(const QString& prompt, const QString& startFolder) override {
         shown.append({"folder", prompt, {}, startFolder});
         return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
-    bool openInDesktop(const QString& path) override
-    {
+    bool openInDesktop(const QString& path) override {
         shown.append({"open", path, {}, {}});
         return true;
     }
-    bool openAddress(const QString& address) override
-    {
+    bool openAddress(const QString& address) override {
         shown.append({"address", address, {}, {}});
         return true;
     }
 
-    QList<Shown> ofKind(const QString& kind) const
-    {
+    QList<Shown> ofKind(const QString& kind) const {
         QList<Shown> result;
         for (const Shown& s : shown)
             if (s.kind == kind)

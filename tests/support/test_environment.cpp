@@ -15,9 +15,9 @@ std::unique_ptr<QTemporaryDir> g_root;
 }
 
 namespace TestEnvironment {
-void setUp()
-{
-    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tallowick-test-XXXXXX"));
+void setUp() {
+    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                             QStringLiteral("/tallowick-test-XXXXXX"));
     const QString base = g_root->path();
     QDir().mkpath(base + QStringLiteral("/home"));
     QDir().mkpath(base + QStringLiteral("/config"));
@@ -27,55 +27,46 @@ void setUp()
     qputenv("TEMP", QFile::encodeName(base + QStringLiteral("/temp")));
 }
 
-void tearDown()
-{
+void tearDown() {
     g_root.reset();
 }
 
-QString root()
-{
+QString root() {
     return g_root->path();
 }
 
-QString configFolder()
-{
+QString configFolder() {
     return root() + QStringLiteral("/config");
 }
 
-QString tempFolder()
-{
+QString tempFolder() {
     return root() + QStringLiteral("/temp");
 }
 
-QString settingsFile()
-{
+QString settingsFile() {
     return configFolder() + QStringLiteral("/Quennel/Tallowick.conf");
 }
 
-void resetSettings()
-{
+void resetSettings() {
     QSettings settings(QStringLiteral("Quennel"), QStringLiteral("Tallowick"));
     settings.clear();
     settings.sync();
 }
 
-void writeSettingsFile(const QByteArray& contents)
-{
+void writeSettingsFile(const QByteArray& contents) {
     resetSettings();
     writeFile(settingsFile(), contents);
 }
 } // namespace TestEnvironment
 
-void writeFile(const QString& path, const QByteArray& contents)
-{
+void writeFile(const QString& path, const QByteArray& contents) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(contents), contents.size());
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Settings, autostart entries and temporary files of the tests stay in a private folder.
     TestEnvironment::setUp();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "failure_report.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+
+class QWidget;
+
+// Shows failure reports one at a time in an "Application Error" box without blocking the
+// caller. A report identical to one already waiting is not queued again, so a fault that
+// repeats every second while nobody is at the screen cannot pile up boxes.
+class MessageBoxReporter : public FailureReporter {
+public:
+    explicit MessageBoxReporter(QWidget* owner)
+        : m_owner(owner) {}
+    ~MessageBoxReporter() override;
+
+    void report(const FailureReport& failure) override;
+
+    int waiting() const { return static_cast<int>(m_waiting.size()); }
+    QMessageBox* currentBox() const { return m_box; }
+
+private:
+    void showNext();
+
+    QWidget* m_owner;
+    QList<FailureReport> m_waiting; // the first one is on screen
+    QPointer<QMessageBox> m_box;
+};

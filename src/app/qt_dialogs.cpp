@@ -1,0 +1,44 @@
+#include "qt_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+void QtDialogs::showMessage(const QString& text, const QString& caption) {
+    QMessageBox::information(m_owner, caption, text);
+}
+
+void QtDialogs::showWarning(const QString& text, const QString& caption) {
+    QMessageBox::warning(m_owner, caption, text);
+}
+
+bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
+    return QMessageBox::question(m_owner, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString QtDialogs::askText(const QString& prompt, const QString& caption, const QString& proposed) {
+    bool accepted = false;
+    const QString answer =
+        QInputDialog::getText(m_owner, caption, prompt, QLineEdit::Normal, proposed, &accepted);
+    return accepted ? answer : QString();
+}
+
+QStringList QtDialogs::chooseFiles(const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileNames(m_owner, title, QString(), filter);
+}
+
+QString QtDialogs::chooseFolder(const QString& prompt, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(m_owner, prompt, startFolder);
+}
+
+bool QtDialogs::openInDesktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtDialogs::openAddress(const QString& address) {
+    return QDesktopServices::openUrl(QUrl(address));
+}

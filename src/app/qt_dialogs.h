@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dialogs.h"
+
+class QWidget;
+
+// The dialogs a person sees, as Qt draws them.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* owner)
+        : m_owner(owner) {}
+
+    void showMessage(const QString& text, const QString& caption) override;
+    void showWarning(const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    QString askText(const QString& prompt, const QString& caption,
+                    const QString& proposed) override;
+    QStringList chooseFiles(const QString& title, const QString& filter) override;
+    QString chooseFolder(const QString& prompt, const QString& startFolder) override;
+    bool openInDesktop(const QString& path) override;
+    bool openAddress(const QString& address) override;
+
+private:
+    QWidget* m_owner;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "naming.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Where per-file backups go. A zip run always uses the fixed folder.
+enum class DestinationChoice {
+    None,
+    FixedFolder, // the destination folder
+    FileFolder,  // the folder that holds each file
+};
+
+// Everything one run needs, copied on the UI thread when the run starts.
+struct BackupOptions {
+    QStringList entries;
+    bool zipMode = false;
+    bool stamp = false;
+    DestinationChoice destination = DestinationChoice::None;
+    StampForm stampForm = StampForm::None;
+    QString destinationFolder; // the caller has already added the trailing separator
+    QString temporaryFolder;   // empty when unusable: then no zip run and no history log
+    QString programFolder;     // where 7za may lie
+    QString historyLogPath;    // empty: no history lines
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    QLocale locale;
+    // How long a zip run waits for another process's run to free the work folder.
+    int workFolderWaitMsecs = 120000;
+};
+
+// What became of one list entry.
+struct EntryResult {
+    int index = 0; // 1-based row
+    QString source;
+    QString destination; // the backup copy, or the name gathered for the archive
+    bool ok = false;
+    QString reason; // why it was not backed up
+};
+
+struct RunSummary {
+    QString status;
+    int entries = 0;
+    int problems = 0;
+    bool stopped = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The file-system work of a backup, with the fastest correct path each platform offers. Every
+// function that can fail throws Failure with the system's wording.
+
+// Called after each piece of a copy with the bytes copied so far; false abandons the copy.
+using CopyProgress = std::function<bool(qint64 bytesCopied)>;
+
+struct CopyResult {
+    qint64 bytes = 0;
+    bool completed = true;      // false: abandoned through CopyProgress
+    bool sourceChanged = false; // the source's size or modification time moved during the copy
+};
+
+// Copies the regular file source into target, which must not exist yet: a clone where the
+// file system offers one, else an in-kernel copy, else a read/write loop. Keeps the source's
+// modification time and permission bits. A failed or abandoned copy leaves no target behind.
+CopyResult CopyToNewFile(const QString& source, const QString& target,
+                         const CopyProgress& progress = {});
+
+// Makes target a readable stand-in for source: a hard link where the file system allows
+// one, else a copy. An existing target is replaced.
+void LinkOrCopy(const QString& source, const QString& target);
+
+// Renames from over to, in one step.
+void ReplaceFile(const QString& from, const QString& to);
+
+// Makes sure the content of files has reached the disk, flushing each file system once
+// where the platform allows it.
+void FlushToDisk(const QStringList& files);
+
+// Replaces the content of path with bytes, every write checked.
+void WriteWholeFile(const QString& path, const QByteArray& bytes);
+
+// Removes path; a missing file is no error.
+void RemoveFileQuietly(const QString& path);
+
+// True while a process with this id runs on this machine.
+bool ProcessIsRunning(qint64 processId);

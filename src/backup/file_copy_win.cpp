@@ -1,0 +1,144 @@
+#include "file_copy.h"
+
+#include "app/failure.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <windows.h>
+
+namespace {
+[[noreturn]] void throwError(DWORD error) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const QString wording =
+        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Error %1").arg(error);
+    LocalFree(text);
+    throw Failure(wording);
+}
+
+[[noreturn]] void throwLastError() {
+    throwError(GetLastError());
+}
+
+std::wstring wide(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+WIN32_FILE_ATTRIBUTE_DATA stateOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        throwLastError();
+    return data;
+}
+
+bool sameState(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+    return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
+struct ProgressContext {
+    const CopyProgress* progress;
+    qint64 copied = 0;
+};
+
+DWORD CALLBACK onPiece(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
+                       DWORD, DWORD, HANDLE, HANDLE, LPVOID data) {
+    auto* context = static_cast<ProgressContext*>(data);
+    context->copied = transferred.QuadPart;
+    if (*context->progress && !(*context->progress)(context->copied))
+        return PROGRESS_CANCEL;
+    return PROGRESS_CONTINUE;
+}
+} // namespace
+
+CopyResult CopyToNewFile(const QString& source, const QString& target,
+                         const CopyProgress& progress) {
+    const std::wstring from = wide(source);
+    const std::wstring to = wide(target);
+    const WIN32_FILE_ATTRIBUTE_DATA before = stateOf(from);
+    if (before.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        throw Failure(QStringLiteral("not a regular file"));
+    ProgressContext context{&progress};
+    // CopyFileEx keeps the modification time and attributes and removes a partial target.
+    if (!CopyFileExW(from.c_str(), to.c_str(), onPiece, &context, nullptr,
+                     COPY_FILE_FAIL_IF_EXISTS)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(to.c_str());
+        if (error == ERROR_REQUEST_ABORTED)
+            return CopyResult{context.copied, false, false};
+        throwError(error);
+    }
+    CopyResult result;
+    result.bytes = (qint64(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
+    result.sourceChanged = !sameState(before, stateOf(from));
+    return result;
+}
+
+void LinkOrCopy(const QString& source, const QString& target) {
+    const std::wstring to = wide(target);
+    DeleteFileW(to.c_str());
+    if (CreateHardLinkW(to.c_str(), wide(source).c_str(), nullptr))
+        return;
+    CopyToNewFile(source, target);
+}
+
+void ReplaceFile(const QString& from, const QString& to) {
+    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throwLastError();
+}
+
+void FlushToDisk(const QStringList& files) {
+    // Flushing a whole volume needs administrator rights, so each file is flushed.
+    for (const QString& file : files) {
+        HANDLE handle = CreateFileW(wide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            throwLastError();
+        const BOOL flushed = FlushFileBuffers(handle);
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        if (!flushed)
+            throwError(error);
+    }
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throwLastError();
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        DWORD written = 0;
+        const DWORD piece = static_cast<DWORD>(qMin<qint64>(left, 1 << 30));
+        if (!WriteFile(handle, data, piece, &written, nullptr)) {
+            const DWORD error = GetLastError();
+            CloseHandle(handle);
+            throwError(error);
+        }
+        data += written;
+        left -= written;
+    }
+    if (!CloseHandle(handle))
+        throwLastError();
+}
+
+void RemoveFileQuietly(const QString& path) {
+    DeleteFileW(wide(path).c_str());
+}
+
+bool ProcessIsRunning(qint64 processId) {
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}

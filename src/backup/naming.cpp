@@ -1,0 +1,72 @@
+#include "naming.h"
+
+namespace {
+QString afterLast(const QString& text, QChar mark) {
+    const qsizetype at = text.lastIndexOf(mark);
+    return at < 0 ? text : text.mid(at + 1);
+}
+
+// The locale's long time format names the time zone; a backup time does not need it.
+QString timeWithSecondsFormat(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            result.append(c);
+    }
+    return result.simplified();
+}
+} // namespace
+
+QString FileNameOf(const QString& path, PathStyle style) {
+    return afterLast(path, separatorOf(style));
+}
+
+QString ExtensionOf(const QString& path) {
+    return afterLast(path, u'.');
+}
+
+QString EnsureTrailingSeparator(const QString& folder, PathStyle style) {
+    const QChar separator = separatorOf(style);
+    if (folder.isEmpty() || folder.endsWith(separator))
+        return folder;
+    return folder + separator;
+}
+
+QString StampedName(const QString& base, const QString& ext, StampForm form, const QDateTime& now,
+                    const QLocale& locale) {
+    const QString dotExt = ext.isEmpty() ? QString() : QStringLiteral(".") + ext;
+    const QString date = locale.toString(now.date(), QStringLiteral("MMM d yyyy"));
+    switch (form) {
+    case StampForm::DateAndTime:
+        return base + QStringLiteral(" Date ") + date + QStringLiteral(" Time ") +
+               locale.toString(now.time(), QStringLiteral("hh mm ss AP")) + dotExt;
+    case StampForm::DateOnly:
+        return base + QStringLiteral(" ") + date + dotExt;
+    case StampForm::None:
+        break;
+    }
+    return {};
+}
+
+QString BackupFileName(const QString& fileName, bool stamp, StampForm form, const QDateTime& now,
+                       const QLocale& locale) {
+    const QString ext = fileName.contains(u'.') ? ExtensionOf(fileName) : QString();
+    if (stamp)
+        return StampedName(fileName, ext, form, now, locale);
+    return fileName + QStringLiteral(" Backup") + (ext.isEmpty() ? QString() : "." + ext);
+}
+
+QString ArchiveFileName(bool stamp, StampForm form, const QDateTime& now, const QLocale& locale) {
+    if (stamp)
+        return StampedName(QStringLiteral("Backup"), QStringLiteral("zip"), form, now, locale);
+    return QStringLiteral("Backup.zip");
+}
+
+QString GeneralDateTime(const QDateTime& now, const QLocale& locale) {
+    return locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" ") +
+           locale.toString(now.time(), timeWithSecondsFormat(locale));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/step_guard.h"
+#include "save_all.h"
+
+// What the per-file and the zip run share: the guard of their numbered steps, the history
+// lines, the count of problems and the run's status text.
+class RunContext : private FailureReporter {
+public:
+    RunContext(const BackupOptions& options, RunObserver& observer);
+
+    const BackupOptions& options;
+    RunObserver& observer;
+    StepGuard guard;
+    int problems = 0;
+    bool stopped = false;
+    qint64 bytesDone = 0;
+
+    int count() const { return static_cast<int>(options.entries.size()); }
+    QString now() const;
+    bool stopRequested();
+    // Appends a history line at the given step; a run without a log path writes none.
+    void log(int step, const QString& line);
+    // Reports the exception in flight as a failure of the given step; returns its wording.
+    QString reportCurrent(int step);
+    RunSummary summary() const;
+
+private:
+    void report(const FailureReport& failure) override { observer.failure(failure); }
+};
+
+RunSummary RunPerFile(RunContext& run);
+RunSummary RunZip(RunContext& run);
+
+// Why path cannot be backed up ("source file not found", "not a regular file"); empty when
+// it is a regular file.
+QString SourceProblem(const QString& path);

@@ -1,0 +1,74 @@
+#include "save_all.h"
+
+#include "history/history_log.h"
+#include "run_context.h"
+
+#include "backup_list/path_routines.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kLocation = QStringLiteral("in Brennock2021/08/31.IntervalSave.SaveAll ");
+}
+
+RunContext::RunContext(const BackupOptions& options, RunObserver& observer)
+    : options(options)
+    , observer(observer)
+    , guard(kLocation, *this) {}
+
+QString RunContext::now() const {
+    return GeneralDateTime(options.clock(), options.locale);
+}
+
+bool RunContext::stopRequested() {
+    if (observer.stopRequested())
+        stopped = true;
+    return stopped;
+}
+
+void RunContext::log(int step, const QString& line) {
+    if (options.historyLogPath.isEmpty())
+        return;
+    guard.step(step, [&] { AppendHistoryLine(options.historyLogPath, line); });
+}
+
+QString RunContext::reportCurrent(int step) {
+    const QString wording = describeCurrentException();
+    observer.failure(FailureReport{kLocation, step, wording});
+    return wording;
+}
+
+RunSummary RunContext::summary() const {
+    QString status;
+    if (stopped)
+        status = QStringLiteral("Auto Backup stopped at ") + now();
+    else if (problems > 0)
+        status =
+            QStringLiteral("Auto Backup finished with %1 problem(s) at %2 - see the history log")
+                .arg(problems)
+                .arg(now());
+    else
+        status = QStringLiteral("Auto Backup Complete at ") + now();
+    return RunSummary{status, count(), problems, stopped};
+}
+
+QString SourceProblem(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QStringLiteral("source file not found");
+    if (!IsExistingFile(path))
+        return QStringLiteral("not a regular file");
+    return {};
+}
+
+RunSummary SaveAll(const BackupOptions& options, RunObserver& observer) {
+    RunContext run(options, observer);
+    if (options.entries.isEmpty())
+        return RunSummary{QStringLiteral("No files added to backup."), 0, 0, false};
+    const bool needsFolder =
+        options.zipMode || options.destination == DestinationChoice::FixedFolder;
+    if (needsFolder && options.destinationFolder.trimmed().isEmpty())
+        return RunSummary{QStringLiteral("No backup folder chosen."), run.count(), 0, false};
+    if (options.zipMode)
+        return RunZip(run);
+    return RunPerFile(run);
+}

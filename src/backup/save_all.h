@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/failure_report.h"
+#include "backup_options.h"
+
+// Hears what a run does, on the thread that runs it.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // entry is 1-based; bytesDone counts the whole run so far.
+    virtual void progress(int /*entry*/, int /*count*/, const QString& /*file*/,
+                          qint64 /*bytesDone*/) {}
+    virtual void entryFinished(const EntryResult&) {}
+    // A failed step of the run, located "in Brennock2021/08/31.IntervalSave.SaveAll ".
+    virtual void failure(const FailureReport&) = 0;
+    // Asked at every safe point; true ends the run there.
+    virtual bool stopRequested() const { return false; }
+};
+
+// One backup run over options.entries: per-file copies, or one zip archive. Synchronous, usable
+// from any thread; it reads nothing but options and writes the backups, the work files and
+// the history log.
+RunSummary SaveAll(const BackupOptions& options, RunObserver& observer);

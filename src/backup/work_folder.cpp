@@ -1,0 +1,41 @@
+#include "work_folder.h"
+
+#include <QDir>
+
+QString ZipWorkFolder(const QString& temporaryFolder) {
+    return QDir(temporaryFolder).filePath(QStringLiteral("temp_rodevazidu"));
+}
+
+QString ArchiveListFile(const QString& temporaryFolder) {
+    return QDir(temporaryFolder).filePath(QStringLiteral("list.txt"));
+}
+
+QString WorkFolderLockPath(const QString& temporaryFolder) {
+    return QDir(temporaryFolder).filePath(QStringLiteral("temp_rodevazidu.lock"));
+}
+
+namespace {
+QString withoutWildcards(const QString& name) {
+    QString result = name;
+    for (QChar& c : result) {
+        if (c == u'*' || c == u'?' || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    return result;
+}
+
+QString numbered(const QString& name, int n) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return name + QStringLiteral("_") + QString::number(n);
+    return name.left(dot) + QStringLiteral("_") + QString::number(n) + name.mid(dot);
+}
+} // namespace
+
+QString UniqueNameTable::add(const QString& fileName) {
+    QString name = withoutWildcards(fileName);
+    for (int n = 1; m_taken.contains(name.toCaseFolded()); ++n)
+        name = numbered(name, n);
+    m_taken.insert(name.toCaseFolded());
+    return name;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// The zip run's working files in the temporary folder, shared by every running copy of the
+// program: the work folder with the gathered files, the list file, and the lock that keeps
+// two runs (or a run and the close-time clean-up) from using them at once.
+QString ZipWorkFolder(const QString& temporaryFolder);
+QString ArchiveListFile(const QString& temporaryFolder);
+QString WorkFolderLockPath(const QString& temporaryFolder);
+
+// Gives every gathered file a name of its own in the work folder: a taken name becomes
+// a_1.txt, then a_1_2.txt, and so on. Names compare without regard to letter case, so they stay
+// apart on a file system that ignores it; "*" and "?" (which the archiver reads as wildcards)
+// and control characters become "_".
+class UniqueNameTable {
+public:
+    QString add(const QString& fileName);
+
+private:
+    QSet<QString> m_taken; // case-folded
+};

@@ -1,0 +1,166 @@
+#include "backup_list_controller.h"
+
+#include "app/busy_state.h"
+#include "app/dialogs.h"
+#include "app/helpers.h"
+#include "app/settings_store.h"
+#include "app/step_guard.h"
+#include "backup_list_model.h"
+#include "backup_list_view.h"
+#include "folder_scanner.h"
+#include "path_routines.h"
+#include "sample_files.h"
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+namespace {
+const QString kAddFilesLocation = QStringLiteral("in Brennock2021/08/31.Form1.PushButton7_Click ");
+const QString kAddFolderLocation = QStringLiteral("in Brennock2021/08/31.Form1.PushButton4_Click ");
+const QString kClearListLocation = QStringLiteral("in Brennock2021/08/31.Form1.PushButton9_Click ");
+const QString kLoadSamplesLocation =
+    QStringLiteral("in Brennock2021/08/31.Form1.PushButton10_Click ");
+} // namespace
+
+BackupListController::BackupListController(BackupListView* listView1, QAbstractButton* addFiles,
+                                           QAbstractButton* addFolder, QAbstractButton* clearList,
+                                           QAbstractButton* loadSamples, BackupListModel& list,
+                                           SettingsStore& settings, Dialogs& dialogs,
+                                           FailureReporter& reporter, BusyState& busy,
+                                           QString programFolder, QObject* parent)
+    : QObject(parent)
+    , m_view(listView1)
+    , m_list(list)
+    , m_settings(settings)
+    , m_dialogs(dialogs)
+    , m_reporter(reporter)
+    , m_busy(busy)
+    , m_programFolder(std::move(programFolder))
+    , m_scanner(new FolderScanner(this)) {
+    connect(addFiles, &QAbstractButton::clicked, this, &BackupListController::addFiles);
+    connect(addFolder, &QAbstractButton::clicked, this, &BackupListController::addFolder);
+    connect(clearList, &QAbstractButton::clicked, this, &BackupListController::clearList);
+    connect(loadSamples, &QAbstractButton::clicked, this, &BackupListController::loadSamples);
+
+    listView1->setModel(&m_list);
+    const QPixmap dragIcon(m_programFolder + separatorOf(PathStyle::Native) +
+                           QStringLiteral("drag.ico"));
+    if (!dragIcon.isNull())
+        listView1->setDragCursor(QCursor(dragIcon));
+    connect(listView1, &BackupListView::pathsDropped, this, &BackupListController::addDropped);
+    connect(listView1, &BackupListView::removeSelectedRequested, this,
+            &BackupListController::removeSelected);
+
+    connect(m_scanner, &FolderScanner::pathsFound, this, &BackupListController::addFound);
+    connect(m_scanner, &FolderScanner::failureFound, this,
+            [this](const FailureReport& failure) { m_reporter.report(failure); });
+    connect(m_scanner, &FolderScanner::finished, this, &BackupListController::finishJob);
+}
+
+BackupListController::~BackupListController() {
+    // A scan still running ends with the window; the busy state goes back with it.
+    for (const Job& job : std::as_const(m_jobs)) {
+        if (job.endsBusy)
+            m_busy.end();
+    }
+}
+
+void BackupListController::addFiles() {
+    StepGuard guard{kAddFilesLocation, m_reporter};
+    QStringList chosen;
+    guard.step(100, [&] {
+        chosen = m_dialogs.chooseFiles(
+            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+            QStringLiteral("All Files (*.*)"));
+    });
+    if (chosen.isEmpty())
+        return;
+    QList<RefusedPath> refused;
+    guard.step(102, [&] {
+        // One file is taken as the dialog gave it; several are joined to their folder, so
+        // their separators are tidied.
+        QStringList accepted;
+        for (const QString& each : std::as_const(chosen)) {
+            const QString path = chosen.size() == 1 ? each : NormalizeBackslashes(each);
+            if (HasBadFileName(path))
+                refused.append({path, kBadNameReason});
+            else
+                accepted.append(path);
+        }
+        refused.append(refusedByList(m_list.addBackupEntries(accepted)));
+    });
+    guard.step(104, [&] { showRefusals(refused); });
+}
+
+void BackupListController::addFolder() {
+    StepGuard guard{kAddFolderLocation, m_reporter};
+    QString extension;
+    guard.step(100, [&] {
+        extension = m_dialogs.askText(
+            QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt "
+                           "files, doc for all doc files, etc.)"),
+            ApplicationTitle(), m_settings.read(QStringLiteral("Extension"), QStringLiteral("*")));
+    });
+    if (extension.isEmpty())
+        return;
+    guard.step(102, [&] { m_settings.write(QStringLiteral("Extension"), extension); });
+    QString lastFolderPath;
+    guard.step(104, [&] { lastFolderPath = m_settings.read(QStringLiteral("LastFolder")); });
+    QString chosen;
+    guard.step(106, [&] {
+        chosen = m_dialogs.chooseFolder(QStringLiteral("Please select folder:"), lastFolderPath);
+    });
+    if (chosen.isEmpty())
+        return;
+    lastFolderPath = chosen;
+    guard.step(108, [&] { m_settings.write(QStringLiteral("LastFolder"), lastFolderPath); });
+    // Removing and clearing wait until the scan has put its last entry into the list.
+    guard.step(110, [&] { m_busy.begin(); });
+    guard.step(333, [&] {
+        const int job = m_scanner->scanFolder(lastFolderPath, QStringLiteral("*.") + extension);
+        m_jobs.insert(job, Job{true, {}});
+    });
+}
+
+void BackupListController::clearList() {
+    StepGuard guard{kClearListLocation, m_reporter};
+    if (guard.test(100, [&] { return m_busy.isBusy(); }))
+        return;
+    guard.step(102, [&] { m_list.clear(); });
+}
+
+void BackupListController::loadSamples() {
+    StepGuard guard{kLoadSamplesLocation, m_reporter};
+    guard.step(100, [&] { LoadSampleFiles(m_list, m_settings, m_dialogs, m_programFolder); });
+}
+
+void BackupListController::addDropped(const QStringList& paths) {
+    m_jobs.insert(m_scanner->scanDroppedItems(paths), Job{});
+}
+
+void BackupListController::removeSelected() {
+    if (m_busy.isBusy() || m_list.count() == 0 || !m_view)
+        return;
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        m_list.removeEntry(selected.first().row());
+}
+
+void BackupListController::addFound(int job, const QStringList& paths) {
+    const auto refused = m_list.addBackupEntries(paths);
+    if (!refused.isEmpty())
+        m_jobs[job].refused.append(refusedByList(refused));
+}
+
+void BackupListController::finishJob(int job, const QStringList& badNames) {
+    const Job finished = m_jobs.take(job);
+    showRefusals(refusedForBadNames(badNames) + finished.refused);
+    if (finished.endsBusy)
+        m_busy.end();
+    Q_EMIT scanFinished();
+}
+
+void BackupListController::showRefusals(const QList<RefusedPath>& refused) {
+    if (!refused.isEmpty())
+        m_dialogs.showMessage(RefusalMessage(refused), ApplicationTitle());
+}

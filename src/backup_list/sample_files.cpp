@@ -1,0 +1,93 @@
+#include "sample_files.h"
+
+#include "app/dialogs.h"
+#include "app/helpers.h"
+#include "app/settings_store.h"
+#include "backup_list_model.h"
+#include "folder_scan.h"
+#include "path_routines.h"
+#include "refusals.h"
+
+#include <QStringList>
+
+namespace {
+const QString kSnapshotKey = QStringLiteral("Snapshot");
+constexpr QChar kSeparator = separatorOf(PathStyle::Native);
+constexpr QChar kPieceSeparator = u'|';
+
+int code(char byte) {
+    return static_cast<unsigned char>(byte);
+}
+} // namespace
+
+QByteArray ScrambleText(QByteArrayView text, QByteArrayView key) {
+    if (key.isEmpty())
+        return text.toByteArray();
+    QByteArray result(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        int value = code(text[i]) + code(key[i % key.size()]);
+        if (value > 255)
+            value -= 255;
+        result[i] = static_cast<char>(value);
+    }
+    return result;
+}
+
+QByteArray UnscrambleText(QByteArrayView text, QByteArrayView key) {
+    if (key.isEmpty())
+        return text.toByteArray();
+    QByteArray result(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        int value = code(text[i]) - code(key[i % key.size()]);
+        if (value < 1)
+            value += 255;
+        result[i] = static_cast<char>(value);
+    }
+    return result;
+}
+
+QString ScrambleSnapshot(const QString& text) {
+    return QString::fromLatin1(ScrambleText(text.toUtf8(), kScrambleKey));
+}
+
+QString UnscrambleSnapshot(const QString& stored) {
+    return QString::fromUtf8(UnscrambleText(stored.toLatin1(), kScrambleKey));
+}
+
+QString SampleFolder(const QString& programFolder) {
+    return programFolder + kSeparator + QStringLiteral("Samples");
+}
+
+void RecordSampleFiles(const QString& programFolder, SettingsStore& settings) {
+    const QString folder = SampleFolder(programFolder);
+    QStringList paths;
+    for (const QString& name : ListFolderFiles(folder, QStringLiteral("*.*")))
+        paths.append(folder + kSeparator + name);
+    settings.write(kSnapshotKey, ScrambleSnapshot(paths.join(kPieceSeparator)));
+}
+
+bool IsInList(const BackupListModel& list, const QString& text) {
+    return list.contains(text);
+}
+
+void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& dialogs,
+                     const QString& programFolder) {
+    const QString stored = settings.read(kSnapshotKey);
+    QList<RefusedPath> refused;
+    if (!stored.isEmpty()) {
+        for (const QString& piece : UnscrambleSnapshot(stored).split(kPieceSeparator)) {
+            if (!FileExists(piece) || IsInList(list, piece))
+                continue;
+            const AddRefusal refusal = list.AddBackupEntry(piece);
+            if (refusal != AddRefusal::None)
+                refused.append({piece, refusalReason(refusal)});
+        }
+    }
+    if (!refused.isEmpty())
+        dialogs.showMessage(RefusalMessage(refused), ApplicationTitle());
+    if (dialogs.askYesNo(QStringLiteral("Would you like this software to open the folder where "
+                                        "these sample files are stored (so that you can view "
+                                        "them before working with them)?"),
+                         ApplicationTitle()))
+        dialogs.openInDesktop(SampleFolder(programFolder));
+}

@@ -1,0 +1,68 @@
+#include "history_controller.h"
+
+#include "app/dialogs.h"
+#include "app/failure.h"
+#include "app/helpers.h"
+#include "app/step_guard.h"
+#include "backup_list/backup_list_model.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+HistoryController::HistoryController(QAbstractButton* view, QAbstractButton* copy,
+                                     QAbstractButton* clear, BackupListModel& list,
+                                     Dialogs& dialogs, FailureReporter& reporter, QObject* parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_dialogs(dialogs)
+    , m_reporter(reporter) {
+    connect(view, &QAbstractButton::clicked, this, &HistoryController::viewHistoryLog);
+    connect(copy, &QAbstractButton::clicked, this, &HistoryController::copyHistoryToClipboard);
+    connect(clear, &QAbstractButton::clicked, this, &HistoryController::clearHistoryLog);
+}
+
+void HistoryController::viewHistoryLog() {
+    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton3_Click "), m_reporter);
+    if (guard.test(100, [&] { return !FileExists(m_logPath); })) {
+        guard.step(102, [&] {
+            m_dialogs.showMessage(QStringLiteral("There isn't a history to view because actions "
+                                                 "have not been performed yet."),
+                                  ApplicationTitle());
+        });
+        return;
+    }
+    guard.step(104, [&] {
+        if (!m_dialogs.openInDesktop(m_logPath))
+            throw Failure(QStringLiteral("No application could open %1").arg(m_logPath));
+    });
+}
+
+void HistoryController::copyHistoryToClipboard() {
+    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton8_Click "), m_reporter);
+    if (guard.test(100, [&] { return !FileExists(m_logPath); }))
+        return;
+    QString text;
+    guard.step(102, [&] {
+        QFile log(m_logPath);
+        if (!log.open(QIODevice::ReadOnly))
+            throw Failure(log.errorString());
+        text = QString::fromUtf8(log.readAll());
+    });
+    guard.step(104, [&] { QGuiApplication::clipboard()->setText(text); });
+}
+
+void HistoryController::clearHistoryLog() {
+    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton12_Click "), m_reporter);
+    bool yes = false;
+    guard.step(100, [&] {
+        yes = m_dialogs.askYesNo(
+            QStringLiteral("Are you sure you want to delete the history log and start over?"),
+            ApplicationTitle());
+    });
+    if (!guard.test(102, [&] { return yes; }))
+        return;
+    guard.step(104, [&] { ForceDeleteFile(m_logPath); });
+    guard.step(106, [&] { m_list.clear(); });
+}

@@ -1,0 +1,38 @@
+#include "history_log.h"
+
+#include "app/helpers.h"
+
+#include <QDir>
+
+QString FormHistoryLogPath(const QString& temporaryFolder) {
+    if (temporaryFolder.isEmpty())
+        return {};
+    const QString base =
+        StripFileNameChars(DropTrailingWord(kProductName, QStringLiteral("Software")));
+    return QDir(temporaryFolder).filePath(base + QStringLiteral(".txt"));
+}
+
+QByteArray HistoryLineBytes(const QString& line) {
+    QString escaped;
+    escaped.reserve(line.size());
+    for (const QChar c : line) {
+        if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c.category() == QChar::Other_Control && c != u'\t')
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            escaped += c;
+    }
+    escaped += QStringLiteral("\r\n");
+#ifdef Q_OS_WIN
+    return escaped.toLocal8Bit(); // the system code page
+#else
+    return escaped.toUtf8();
+#endif
+}
+
+void AppendHistoryLine(const QString& logPath, const QString& line) {
+    AppendWhole(logPath, HistoryLineBytes(line));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+struct IntervalRow {
+    const char* text;
+    int seconds;
+};
+
+// The fifteen intervals, in the order the interval list shows them.
+inline constexpr std::array<IntervalRow, 15> kIntervalTable{{
+    {"Backup every 5 seconds", 5},
+    {"Backup every 15 seconds", 15},
+    {"Backup every 30 seconds", 30},
+    {"Backup every 1 minute", 60},
+    {"Backup every 5 minutes", 300},
+    {"Backup every 10 minutes", 600},
+    {"Backup every 15 minutes", 900},
+    {"Backup every 20 minutes", 1200},
+    {"Backup every 30 minutes", 1800},
+    {"Backup every 1 hour", 3600},
+    {"Backup every 2 hours", 7200},
+    {"Backup every 4 hours", 14400},
+    {"Backup every 8 hours", 28800},
+    {"Backup every 16 hours", 57600},
+    {"Backup every 24 hours", 86400},
+}};
+
+// 1-based row selected when "OftenIndex" is missing or unusable.
+inline constexpr int kDefaultIntervalIndex = 6;
+
+// The seconds of the row whose text equals rowText exactly; 0 when none does.
+int IntervalSeconds(const QString& rowText);
+
+// "hh:mm:ss" of the seconds within one day; whole days are dropped. A negative count (only
+// while a run outlasts its interval) shows as "-" and the magnitude.
+QString FormatCountdown(int seconds);

@@ -1,0 +1,327 @@
+#include "app/Form1.h"
+#include "app/settings_store.h"
+#include "backup/backup_runner.h"
+#include "backup_list/backup_list_model.h"
+#include "history/history_controller.h"
+#include "scheduler/scheduler_controller.h"
+#include "support/recording_reporter.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_environment.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// Keys start-up must not write on a first start.
+const QStringList kUnwrittenAtFirstStart = {"OftenIndex",      "StartStopState", "Check1",
+                                            "Windows Startup", "Minimized",      "Files"};
+
+class Form1Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestEnvironment::resetSettings();
+        QDir(TestEnvironment::configFolder() + "/autostart").removeRecursively();
+    }
+    void TearDown() override {
+        if (window)
+            window->runner().waitForFinished(10000);
+    }
+
+    // Writes the given settings, as a previous run would have left them, then starts.
+    void startWith(const QList<QPair<QString, QString>>& stored = {}) {
+        {
+            SettingsStore store;
+            for (const auto& [key, value] : stored)
+                store.write(key, value);
+        }
+        window = std::make_unique<Form1>(&dialogs, &reporter);
+        window->setQuitOnClose(false);
+        window->start();
+    }
+
+    template <typename T> T* child(const char* name) const {
+        T* widget = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString stored(const QString& key) const { return SettingsStore().read(key, "<missing>"); }
+    QString status() const { return child<QGroupBox>("Frame1")->title(); }
+    QString selectedInterval() const {
+        const auto rows = child<QTreeWidget>("ListView2")->selectedItems();
+        return rows.isEmpty() ? QString() : rows.first()->text(0);
+    }
+    QList<int> reportedSteps() const {
+        QList<int> steps;
+        for (const FailureReport& report : reporter.reports)
+            steps << report.step;
+        return steps;
+    }
+    void waitForRun() {
+        BackupRunner& runner = window->runner();
+        if (runner.isRunning()) {
+            QSignalSpy finished(&runner, &BackupRunner::finished);
+            ASSERT_TRUE(finished.wait(20000));
+        }
+    }
+
+    ScriptedDialogs dialogs;
+    RecordingReporter reporter;
+    std::unique_ptr<Form1> window;
+};
+} // namespace
+
+TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
+    startWith();
+    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message().toStdString();
+    EXPECT_EQ(window->windowTitle(), "Tallowick");
+    EXPECT_EQ(window->backupList().count(), 0);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
+    EXPECT_EQ(child<QLineEdit>("Text5")->text(), desktop);
+    EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
+    EXPECT_EQ(child<QPushButton>("PushButton5")->text(), "Turn Off Auto Backup");
+    EXPECT_TRUE(window->scheduler().timer1().isActive());
+    EXPECT_EQ(window->scheduler().timer1().interval(), 1000);
+    EXPECT_EQ(status(), "Next backup will occur in 00:00:00");
+    EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>("Option3")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("Check6")->isChecked());
+    for (const char* unticked : {"Check1", "Check4", "Check8"})
+        EXPECT_FALSE(child<QCheckBox>(unticked)->isChecked()) << unticked;
+
+    EXPECT_EQ(stored("Path"), desktop);
+    EXPECT_EQ(stored("WhereOption"), "2");
+    EXPECT_EQ(stored("Backup Option"), "1");
+    EXPECT_EQ(stored("Include Date"), "On");
+    EXPECT_NE(stored("Snapshot"), "<missing>");
+    for (const QString& key : kUnwrittenAtFirstStart)
+        EXPECT_EQ(stored(key), "<missing>") << key.toStdString();
+    EXPECT_EQ(window->history().historyLogPath(), TestEnvironment::tempFolder() + "/Tallowick.txt");
+}
+
+TEST_F(Form1Test, RestoresStoredStates) {
+    startWith({{"StartStopState", "Off"},
+               {"Check1", "1"},
+               {"WhereOption", "2"},
+               {"Include Date", "on"}, // compared exactly: stays unticked
+               {"Backup Option", "7"},
+               {"OftenIndex", "14"},
+               {"Path", ""},
+               {"Files", "/a.txt; /b c.txt;;"}});
+    EXPECT_TRUE(reporter.reports.isEmpty());
+    EXPECT_EQ(child<QPushButton>("PushButton5")->text(), "Turn On Auto Backup");
+    EXPECT_EQ(status(), "Auto Backup is Turned Off.");
+    EXPECT_FALSE(window->scheduler().timer1().isActive());
+    EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>("Option2")->isEnabled());
+    EXPECT_EQ(stored("WhereOption"), "1");
+    EXPECT_FALSE(child<QCheckBox>("Check6")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>("Option3")->isEnabled()); // not restored ticked: no reaction
+    EXPECT_TRUE(child<QRadioButton>("Option4")->isChecked());
+    EXPECT_EQ(selectedInterval(), "Backup every 16 hours");
+    EXPECT_EQ(child<QLineEdit>("Text5")->text(), ""); // an empty stored path stays empty
+    EXPECT_EQ(window->backupList().entries(), QStringList({"/a.txt", " /b c.txt"}));
+}
+
+TEST_F(Form1Test, CorruptStoredValuesAreReportedWithTheirStepsAndStartUpGoesOn) {
+    startWith({{"OftenIndex", "99"},
+               {"WhereOption", "abc"},
+               {"Backup Option", "1.5"},
+               {"Check1", "70000"},
+               {"Minimized", "On"}});
+    EXPECT_EQ(reportedSteps(), QList<int>({184, 206, 216, 224}));
+    for (const FailureReport& report : reporter.reports)
+        EXPECT_EQ(report.location, "in Brennock2021/08/31.Form1.Form_Load ");
+    // A value that did not convert selects no destination, and the other stamp form.
+    EXPECT_FALSE(child<QRadioButton>("Option1")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>("Option2")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>("Option4")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
+    EXPECT_TRUE(child<QCheckBox>("Check8")->isChecked()); // later steps still ran
+
+    reporter.reports.clear();
+    window.reset();
+    TestEnvironment::resetSettings();
+    startWith({{"OftenIndex", "abc"}, {"Minimized", "Off"}});
+    EXPECT_EQ(reportedSteps(), QList<int>({182}));
+    EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
+}
+
+TEST_F(Form1Test, OptionSwitchesReactToEveryChange) {
+    startWith();
+    auto* check1 = child<QCheckBox>("Check1");
+    auto* option1 = child<QRadioButton>("Option1");
+    auto* option2 = child<QRadioButton>("Option2");
+    check1->click();
+    EXPECT_TRUE(option1->isChecked());
+    EXPECT_FALSE(option2->isEnabled());
+    EXPECT_EQ(stored("WhereOption"), "1");
+    EXPECT_EQ(stored("Check1"), "1");
+    check1->click();
+    EXPECT_TRUE(option2->isEnabled());
+    EXPECT_TRUE(option1->isChecked());
+    EXPECT_EQ(stored("Check1"), "0");
+
+    child<QCheckBox>("Check6")->click();
+    EXPECT_FALSE(child<QRadioButton>("Option3")->isEnabled());
+    EXPECT_FALSE(child<QRadioButton>("Option4")->isEnabled());
+    EXPECT_EQ(stored("Include Date"), "Off");
+    EXPECT_EQ(stored("Backup Option"), "1");
+    child<QRadioButton>("Option4")->setChecked(true);
+    EXPECT_EQ(stored("Backup Option"), "2");
+    child<QCheckBox>("Check8")->click();
+    EXPECT_EQ(stored("Minimized"), "On");
+
+    auto* text5 = child<QLineEdit>("Text5");
+    text5->clear();
+    EXPECT_EQ(stored("Path"), "");
+    QTest::keyClicks(text5, "/b/");
+    EXPECT_EQ(stored("Path"), "/b/");
+}
+
+TEST_F(Form1Test, StartAtLogOnShowsWhatIsReallyRegistered) {
+    startWith();
+    auto* check4 = child<QCheckBox>("Check4");
+    auto* check8 = child<QCheckBox>("Check8");
+    const QString entry = TestEnvironment::configFolder() + "/autostart/tallowick.desktop";
+    check4->click();
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_EQ(stored("Windows Startup"), "On");
+    check8->click();
+    check4->click();
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(check8->isChecked());
+    EXPECT_FALSE(check8->isVisibleTo(window.get()));
+    EXPECT_EQ(stored("Windows Startup"), "Off");
+    EXPECT_EQ(stored("Minimized"), "Off");
+
+    // A plain file where the autostart folder must be: registering fails and says so.
+    QDir(TestEnvironment::configFolder() + "/autostart").removeRecursively();
+    writeFile(TestEnvironment::configFolder() + "/autostart", "in the way");
+    check4->click();
+    EXPECT_FALSE(check4->isChecked());
+    EXPECT_EQ(stored("Windows Startup"), "Off");
+    EXPECT_EQ(dialogs.ofKind("warning").size(), 1);
+    QFile::remove(TestEnvironment::configFolder() + "/autostart");
+}
+
+TEST_F(Form1Test, CountdownRunsABackupOnTheFifthTickOfTheFiveSecondRow) {
+    QTemporaryDir source;
+    writeFile(source.filePath("report.txt"), "numbers");
+    startWith({{"OftenIndex", "1"},
+               {"Include Date", "Off"},
+               {"Files", source.filePath("report.txt") + ";"}});
+    window->scheduler().timer1().stop(); // the test drives the ticks
+    const QStringList expected = {"00:00:04", "00:00:03", "00:00:02", "00:00:01"};
+    for (const QString& left : expected) {
+        window->scheduler().tick();
+        EXPECT_EQ(status(), "Next backup will occur in " + left);
+        EXPECT_FALSE(window->runner().isRunning());
+    }
+    window->scheduler().tick();
+    EXPECT_TRUE(window->runner().isRunning() || status().startsWith("Auto Backup Complete at "));
+    waitForRun();
+    EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
+    EXPECT_EQ(readFile(source.filePath("report.txt Backup.txt")), "numbers");
+    EXPECT_TRUE(
+        readFile(window->history().historyLogPath()).startsWith("report.txt was backup saved at "));
+    window->scheduler().tick();
+    EXPECT_EQ(status(), "Next backup will occur in 00:00:04");
+}
+
+TEST_F(Form1Test, BackupNowWithAnEmptyListSaysSoAndFreesTheWindow) {
+    startWith({{"StartStopState", "Off"}});
+    auto* backupNow = child<QPushButton>("PushButton6");
+    backupNow->click();
+    waitForRun();
+    EXPECT_EQ(status(), "No files added to backup.");
+    EXPECT_TRUE(backupNow->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Form1Test, HistoryCommands) {
+    startWith({{"Files", "/x.txt;"}});
+    const QString log = window->history().historyLogPath();
+    QFile::remove(log);
+    child<QPushButton>("PushButton3")->click();
+    ASSERT_EQ(dialogs.ofKind("message").size(), 1);
+    EXPECT_EQ(dialogs.ofKind("message")[0].text,
+              "There isn't a history to view because actions have not been performed yet.");
+    QGuiApplication::clipboard()->setText("before");
+    child<QPushButton>("PushButton8")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before"); // no log: nothing copied
+
+    writeFile(log, "a.txt was backup saved at now\r\nb.txt was backup saved at now\r\n");
+    child<QPushButton>("PushButton3")->click();
+    ASSERT_EQ(dialogs.ofKind("open").size(), 1);
+    EXPECT_EQ(dialogs.ofKind("open")[0].text, log);
+    child<QPushButton>("PushButton8")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "a.txt was backup saved at now\r\nb.txt was backup saved at now\r\n");
+
+    dialogs.yesNoAnswers.enqueue(false);
+    child<QPushButton>("PushButton12")->click();
+    EXPECT_TRUE(QFile::exists(log));
+    EXPECT_EQ(window->backupList().count(), 1);
+    dialogs.yesNoAnswers.enqueue(true);
+    child<QPushButton>("PushButton12")->click();
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_EQ(window->backupList().count(), 0);
+    EXPECT_EQ(dialogs.ofKind("question").last().text,
+              "Are you sure you want to delete the history log and start over?");
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
+TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
+    startWith();
+    window->backupList().addBackupEntries({"/a.txt", "/b c/d.txt"});
+    writeFile(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt", "x");
+    window->close();
+    EXPECT_EQ(stored("Files"), "/a.txt;/b c/d.txt;");
+    EXPECT_FALSE(window->scheduler().timer1().isActive());
+    EXPECT_FALSE(QFile::exists(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt"));
+    EXPECT_TRUE(QDir(TestEnvironment::tempFolder() + "/temp_rodevazidu").exists());
+}
+
+TEST_F(Form1Test, ChromeCommands) {
+    startWith();
+    auto* text5 = child<QLineEdit>("Text5");
+    const QString before = text5->text();
+    child<QPushButton>("PushButton1")->click(); // cancelled
+    EXPECT_EQ(text5->text(), before);
+    EXPECT_EQ(stored("LastFolderDot"), "<missing>");
+    dialogs.folderAnswers << "/srv/backups"
+                          << "/";
+    child<QPushButton>("PushButton1")->click();
+    EXPECT_EQ(text5->text(), "/srv/backups/");
+    EXPECT_EQ(stored("LastFolderDot"), "/srv/backups");
+    EXPECT_EQ(stored("Path"), "/srv/backups/");
+    child<QPushButton>("PushButton1")->click();
+    EXPECT_EQ(dialogs.ofKind("folder").last().extra, "/srv/backups");
+    EXPECT_EQ(text5->text(), "/"); // a root keeps its single separator
+
+    text5->setText("/with space/");
+    child<QPushButton>("PushButton2")->click();
+    EXPECT_EQ(dialogs.ofKind("open").last().text, "/with space/");
+    child<QPushButton>("PushButton11")->click();
+    EXPECT_TRUE(dialogs.ofKind("message").last().text.startsWith(
+        "Questions? Please contact Team Quennel at "));
+    EXPECT_EQ(dialogs.ofKind("message").last().caption, "Tallowick");
+}

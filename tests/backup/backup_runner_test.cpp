@@ -1,0 +1,81 @@
+#include "backup/backup_runner.h"
+#include "backup/work_folder.h"
+#include "backup_test_support.h"
+
+#include <QCoreApplication>
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class BackupRunnerTest : public BackupTest {};
+
+TEST_F(BackupRunnerTest, SignalsArriveInOrderOnTheUiThreadAndASecondStartIsRefused) {
+    BackupRunner runner;
+    QStringList heard;
+    QList<QThread*> threads;
+    const auto note = [&](const QString& what) {
+        heard.append(what);
+        threads.append(QThread::currentThread());
+    };
+    QObject::connect(&runner, &BackupRunner::started,
+                     [&](int n) { note("started " + QString::number(n)); });
+    QObject::connect(&runner, &BackupRunner::progress, [&] { note("progress"); });
+    QObject::connect(&runner, &BackupRunner::entryFinished,
+                     [&](const EntryResult& r) { note("entry " + QString::number(r.index)); });
+    QObject::connect(&runner, &BackupRunner::failureReported,
+                     [&](const FailureReport& r) { note("failure " + QString::number(r.step)); });
+    QObject::connect(&runner, &BackupRunner::finished, [&] { note("finished"); });
+    QSignalSpy finished(&runner, &BackupRunner::finished);
+
+    BackupOptions o = options();
+    o.zipMode = true;
+    o.entries = {source("a.txt", "a"), path("src/gone.txt")};
+    ASSERT_TRUE(runner.start(o));
+    EXPECT_TRUE(runner.isRunning());
+    QString refusal;
+    EXPECT_FALSE(runner.start(o, &refusal));
+    EXPECT_EQ(refusal, "A backup is already running.");
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_FALSE(runner.isRunning());
+
+    heard.removeAll("progress");
+    EXPECT_EQ(heard, QStringList({"started 2", "failure 156", "entry 1", "entry 2", "finished"}));
+    EXPECT_EQ(threads, QList<QThread*>(threads.size(), QCoreApplication::instance()->thread()));
+    const auto summary = finished[0][0].value<RunSummary>();
+    EXPECT_EQ(summary.status, problemStatus(1));
+    EXPECT_EQ(summary.entries, 2);
+
+    EXPECT_TRUE(runner.start(o)); // free again once finished
+    ASSERT_TRUE(finished.wait(60000));
+}
+
+// A zip run that waits for another process's work folder can be stopped, or its runner
+// destroyed, and leaves the destination as it was.
+TEST_F(BackupRunnerTest, StopEndsAWaitingRunAndDestructionJoinsIt) {
+    BackupOptions o = options();
+    o.zipMode = true;
+    o.entries = {source("a.txt", "a")};
+    QLockFile otherRun(WorkFolderLockPath(o.temporaryFolder));
+    ASSERT_TRUE(otherRun.tryLock());
+
+    BackupRunner runner;
+    QSignalSpy finished(&runner, &BackupRunner::finished);
+    ASSERT_TRUE(runner.start(o));
+    runner.requestStop();
+    ASSERT_TRUE(finished.wait(60000));
+    const auto summary = finished[0][0].value<RunSummary>();
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.status, "Auto Backup stopped at " + kNowText);
+
+    auto doomed = std::make_unique<BackupRunner>();
+    ASSERT_TRUE(doomed->start(o));
+    EXPECT_FALSE(doomed->waitForFinished(0));
+    doomed.reset();
+
+    EXPECT_TRUE(namesIn("dest").isEmpty());
+    EXPECT_TRUE(historyLines().isEmpty());
+}

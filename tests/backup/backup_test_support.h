@@ -1,0 +1,137 @@
+#pragma once
+
+#include "backup/backup_options.h"
+#include "backup/save_all.h"
+#include "history/history_log.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+// 13:05:09 on 7 December 2026, under English (United States) settings.
+inline const QDateTime kNow(QDate(2026, 12, 7), QTime(13, 5, 9));
+inline const QString kNowText = QStringLiteral("12/7/26 1:05:09 PM");
+inline const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+inline const QString kComplete = "Auto Backup Complete at " + kNowText;
+
+inline QString problemStatus(int n) {
+    return QStringLiteral("Auto Backup finished with %1 problem(s) at %2 - see the history log")
+        .arg(n)
+        .arg(kNowText);
+}
+
+inline QString savedLine(const QString& name) {
+    return name + " was backup saved at " + kNowText;
+}
+
+inline QString notBackedUpLine(const QString& name, const QString& reason) {
+    return name + " was not backed up at " + kNowText + ": " + reason;
+}
+
+// Bytes that neither compress nor repeat in a short period.
+inline QByteArray patterned(qint64 size, char seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u + static_cast<quint8>(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+// Hears a run the way the window does, and can stop it or act in the middle of a copy.
+class RecordingObserver : public RunObserver {
+public:
+    void progress(int entry, int, const QString&, qint64 bytesDone) override {
+        ++progressCalls;
+        if (onProgress)
+            onProgress(entry, bytesDone);
+    }
+    void entryFinished(const EntryResult& result) override { results.append(result); }
+    void failure(const FailureReport& report) override { failures.append(report); }
+    bool stopRequested() const override { return stop; }
+
+    QList<EntryResult> results;
+    QList<FailureReport> failures;
+    int progressCalls = 0;
+    bool stop = false;
+    std::function<void(int entry, qint64 bytesDone)> onProgress;
+};
+
+// A fresh folder per test holding the sources, the destination, the temporary folder and an
+// empty program folder.
+class BackupTest : public ::testing::Test {
+protected:
+    QString path(const QString& relative) const { return m_root.filePath(relative); }
+
+    QString source(const QString& relative, const QByteArray& contents) {
+        const QString file = path(QStringLiteral("src/") + relative);
+        writeFile(file, contents);
+        return file;
+    }
+
+    BackupOptions options() {
+        for (const char* folder : {"dest", "temp", "program"})
+            QDir().mkpath(path(QString::fromLatin1(folder)));
+        BackupOptions o;
+        o.destination = DestinationChoice::FixedFolder;
+        o.destinationFolder = path(QStringLiteral("dest/"));
+        o.temporaryFolder = path(QStringLiteral("temp"));
+        o.programFolder = path(QStringLiteral("program"));
+        o.historyLogPath = FormHistoryLogPath(o.temporaryFolder);
+        o.clock = [] { return kNow; };
+        o.locale = kEnglish;
+        return o;
+    }
+
+    QStringList historyLines() const {
+        const QString text =
+            QString::fromUtf8(readFile(path(QStringLiteral("temp/Tallowick.txt"))));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    // Names in folder, temporary files included.
+    QStringList namesIn(const QString& relative) const {
+        return QDir(path(relative))
+            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+private:
+    QTemporaryDir m_dir{TestEnvironment::root() + QStringLiteral("/backup-XXXXXX")};
+    QDir m_root{m_dir.path()};
+};
+
+// A destination file system with too little room: a 1 MiB tmpfs, when this user may mount.
+class FullDestinationTest : public BackupTest {
+protected:
+    void SetUp() override {
+        m_mount = path("small");
+        QDir().mkpath(m_mount);
+        if (::geteuid() != 0 ||
+            ::mount("tmpfs", QFile::encodeName(m_mount).constData(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root and mount "
+                            "permission); the full-destination case is not run";
+        m_mounted = true;
+    }
+    void TearDown() override {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
+    }
+    QString m_mount;
+    bool m_mounted = false;
+};

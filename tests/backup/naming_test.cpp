@@ -1,0 +1,92 @@
+#include "backup/naming.h"
+#include "backup/work_folder.h"
+#include "backup_test_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(NamingTest, PathPieces) {
+    struct Case {
+        QString path;
+        PathStyle style;
+        QString name;
+        QString ext;
+    };
+    const QList<Case> cases = {
+        {"C:\\Docs\\report.doc", PathStyle::Windows, "report.doc", "doc"},
+        {"C:\\Docs\\report.tar.gz", PathStyle::Windows, "report.tar.gz", "gz"},
+        {"C:\\my.dir\\README", PathStyle::Windows, "README", "dir\\README"},
+        {"/home/ann/my.dir/README", PathStyle::Posix, "README", "dir/README"},
+        {"report.doc", PathStyle::Posix, "report.doc", "doc"},
+        {"", PathStyle::Posix, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileNameOf(c.path, c.style), c.name) << c.path.toStdString();
+        EXPECT_EQ(ExtensionOf(c.path), c.ext) << c.path.toStdString();
+    }
+    EXPECT_EQ(EnsureTrailingSeparator("D:\\Backups", PathStyle::Windows), "D:\\Backups\\");
+    EXPECT_EQ(EnsureTrailingSeparator("D:\\Backups\\", PathStyle::Windows), "D:\\Backups\\");
+    EXPECT_EQ(EnsureTrailingSeparator("/backups", PathStyle::Posix), "/backups/");
+    EXPECT_EQ(EnsureTrailingSeparator("", PathStyle::Posix), "");
+}
+
+TEST(NamingTest, BackupAndArchiveNames) {
+    const QDateTime early(QDate(2026, 12, 7), QTime(1, 55, 42));
+    struct Case {
+        QString fileName; // empty: the archive
+        bool stamp;
+        StampForm form;
+        QDateTime now;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"report.doc", false, StampForm::DateAndTime, early, "report.doc Backup.doc"},
+        {"report.tar.gz", false, StampForm::None, early, "report.tar.gz Backup.gz"},
+        {"report.doc", true, StampForm::DateAndTime, early,
+         "report.doc Date Dec 7 2026 Time 01 55 42 AM.doc"},
+        {"report.doc", true, StampForm::DateAndTime, kNow,
+         "report.doc Date Dec 7 2026 Time 01 05 09 PM.doc"},
+        {"report.doc", true, StampForm::DateOnly, kNow, "report.doc Dec 7 2026.doc"},
+        {"report.doc", true, StampForm::None, kNow, ""},
+        {"README", false, StampForm::None, kNow, "README Backup"},
+        {"README", true, StampForm::DateAndTime, kNow, "README Date Dec 7 2026 Time 01 05 09 PM"},
+        {"README", true, StampForm::DateOnly, kNow, "README Dec 7 2026"},
+        {"", false, StampForm::DateAndTime, early, "Backup.zip"},
+        {"", true, StampForm::DateAndTime, early, "Backup Date Dec 7 2026 Time 01 55 42 AM.zip"},
+        {"", true, StampForm::DateOnly, early, "Backup Dec 7 2026.zip"},
+    };
+    for (const Case& c : cases) {
+        const QString name = c.fileName.isEmpty()
+                                 ? ArchiveFileName(c.stamp, c.form, c.now, kEnglish)
+                                 : BackupFileName(c.fileName, c.stamp, c.form, c.now, kEnglish);
+        EXPECT_EQ(name, c.expected);
+    }
+    EXPECT_EQ(StampedName("Backup", "zip", StampForm::None, kNow, kEnglish), "");
+}
+
+TEST(NamingTest, GeneralDateTimeIsShortDateAndTimeWithSeconds) {
+    EXPECT_EQ(GeneralDateTime(kNow, kEnglish), kNowText);
+    EXPECT_EQ(GeneralDateTime(kNow, QLocale(QLocale::German, QLocale::Germany)),
+              "07.12.26 13:05:09");
+}
+
+TEST(NamingTest, GatheredFilesGetNamesOfTheirOwn) {
+    struct Case {
+        QStringList names;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {{"a.txt", "a.txt", "a.txt", "a.txt"}, {"a.txt", "a_1.txt", "a_1_2.txt", "a_1_2_3.txt"}},
+        {{"README", "README", "README"}, {"README", "README_1", "README_1_2"}},
+        {{"A.txt", "a.txt", "a_1.TXT"}, {"A.txt", "a_1.txt", "a_1_1.TXT"}},
+        {{"a*b?.txt", "a?b*.txt"}, {"a_b_.txt", "a_b__1.txt"}},
+        {{"line\nbreak.txt"}, {"line_break.txt"}},
+        {{".profile", ".profile"}, {".profile", "_1.profile"}},
+    };
+    for (const Case& c : cases) {
+        UniqueNameTable table;
+        QStringList given;
+        for (const QString& name : c.names)
+            given.append(table.add(name));
+        EXPECT_EQ(given, c.expected);
+    }
+}
