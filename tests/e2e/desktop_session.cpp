@@ -3,8 +3,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStyleHints>
 #include <QThread>
 
 #include <iostream>
@@ -133,7 +135,10 @@ QString DesktopSession::settingsFile() const {
 }
 
 void DesktopSession::fail(const QString& why) {
-    m_error = why + QStringLiteral("\n") + logs();
+    m_error = why;
+    if (!m_display.isEmpty())
+        m_error += QStringLiteral("\nWindows on %1:\n").arg(m_display) +
+                   runTool(QStringLiteral("xwininfo"), {"-root", "-tree"}).output;
 }
 
 bool DesktopSession::start() {
@@ -198,9 +203,10 @@ bool DesktopSession::startXServer() {
         QStringLiteral("Xvfb"), root() + QStringLiteral("/logs/Xvfb.log")));
     ChildProcess& server = *m_processes.back();
     // -displayfd: the server picks a free display itself and writes its number when ready.
-    if (!server.start(QStringLiteral("Xvfb"),
-                      {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                      m_environment, true)) {
+    if (!server.start(
+            QStringLiteral("Xvfb"),
+            {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+            m_environment, true)) {
         fail(QStringLiteral("Xvfb did not start."));
         return false;
     }
@@ -346,6 +352,13 @@ std::optional<TrayIconWindow> DesktopSession::waitForTrayIcon(qint64 pid,
 }
 
 void DesktopSession::click(const TrayIconWindow& icon, int button) {
+    // Two clicks closer together than this are one double click.
+    const auto doubleClickTime =
+        std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    if (m_lastClick.isValid() && !m_lastClick.hasExpired(doubleClickTime.count()))
+        QThread::msleep(
+            static_cast<unsigned long>(doubleClickTime.count() - m_lastClick.elapsed()));
+    m_lastClick.start();
     const QPoint centre = icon.geometry.center();
     // The X server takes the motion and the click in order. No --sync: it waits for a motion
     // that never comes when the pointer is already there.

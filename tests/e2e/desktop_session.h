@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -124,7 +125,8 @@ public:
     std::optional<TrayIconWindow> trayIcon(qint64 pid);
     std::optional<TrayIconWindow> waitForTrayIcon(qint64 pid,
                                                   std::chrono::milliseconds timeout = kPatience);
-    // Moves the real pointer onto the icon's centre and clicks (1 left, 2 middle, 3 right).
+    // Moves the real pointer onto the icon's centre and clicks (1 left, 2 middle, 3 right);
+    // a click right after another waits out the double-click time, so each stays single.
     void click(const TrayIconWindow& icon, int button = 1);
     // Presses keys as the keyboard does ("Down", "Return", "ctrl+a").
     void pressKeys(const QStringList& keys);
@@ -149,6 +151,7 @@ private:
     QString m_display;
     QString m_error;
     QString m_trayHostWindow;
+    QElapsedTimer m_lastClick;
     QProcessEnvironment m_environment;
     std::deque<std::unique_ptr<ChildProcess>> m_processes;
 };

@@ -11,7 +11,9 @@ TEST_F(DesktopTest, AWindowManagerCloseRequestEndsTheProgram) {
     EXPECT_EQ(program.waitForExit(), 0);
 }
 
-// Enable once the main window puts its icon in the tray and hides into it.
+// Disabled until the main window stays hidden after its first minimise: on X11, taking the
+// minimised state off a hidden window maps it again, so Form_Resize must set the state back
+// before it hides the window, not after.
 TEST_F(DesktopTest, DISABLED_MinimisingHidesIntoTheTrayAndALeftClickBringsTheWindowBack) {
     ChildProcess& program = session.startTallowick();
     const auto window = session.waitForWindow("Tallowick", program.pid());
@@ -22,6 +24,13 @@ TEST_F(DesktopTest, DISABLED_MinimisingHidesIntoTheTrayAndALeftClickBringsTheWin
     session.minimiseWindow(*window);
     EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Hidden));
     EXPECT_TRUE(session.trayIcon(program.pid())); // the icon stays
+    EXPECT_TRUE(WaitUntil([&] {                   // and a balloon tells where the window went
+        QStringList others = session.visibleWindows(program.pid());
+        others.removeAll(icon->id);
+        others.removeAll(*window);
+        return !others.isEmpty();
+    }));
+    EXPECT_EQ(session.windowState(*window), WindowState::Hidden); // still
     session.click(*icon);
     EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Shown));
 
