@@ -1,4 +1,5 @@
 #include "desktop_session.h"
+#include "support/test_environment.h"
 
 // The real program under a real window manager and tray host.
 
@@ -9,6 +10,21 @@ TEST_F(DesktopTest, AWindowManagerCloseRequestEndsTheProgram) {
     EXPECT_EQ(session.windowState(*window), WindowState::Shown);
     session.closeWindow(*window);
     EXPECT_EQ(program.waitForExit(), 0);
+}
+
+TEST_F(DesktopTest, ClosingStoresTheList) {
+    const QString list = session.root() + "/first.txt;" + session.root() + "/second.txt;";
+    for (const QString& file : list.split(u';', Qt::SkipEmptyParts))
+        writeFile(file, "data");
+    session.writeSettings("[Tallowick]\nStartStopState=Off\nFiles=\"" + list.toUtf8() + "\"\n");
+    ChildProcess& program = session.startTallowick();
+    const auto window = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(window);
+
+    session.writeSettings("[Tallowick]\nStartStopState=Off\n"); // only the close can bring it back
+    session.closeWindow(*window);
+    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_EQ(session.setting("Files"), list);
 }
 
 // Disabled until the main window stays hidden after its first minimise: on X11, taking the
