@@ -93,6 +93,11 @@ void ChildProcess::stop() {
     }
 }
 
+void ChildProcess::sendSignal(int signal) {
+    if (isRunning())
+        ::kill(static_cast<pid_t>(m_pid), signal);
+}
+
 const char* ToString(WindowState state) {
     switch (state) {
     case WindowState::Shown:

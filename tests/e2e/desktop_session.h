@@ -1,5 +1,17 @@
 #pragma once
 
+// End-to-end tests run the real program on a private desktop. A scenario reads:
+//
+//   TEST_F(DesktopTest, ClosingWithAnEmptyListStoresIt) {
+//       session.writeSettings("[Tallowick]\nStartStopState=Off\n");
+//       ChildProcess& program = session.startTallowick();
+//       const auto window = session.waitForWindow("Tallowick", program.pid());
+//       ASSERT_TRUE(window);
+//       session.closeWindow(*window);
+//       EXPECT_EQ(program.waitForExit(), 0);
+//       EXPECT_EQ(session.setting("Files"), "");
+//   }
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -51,6 +63,7 @@ public:
     QString output() const;
     // SIGTERM, then SIGKILL when it does not end within a few seconds.
     void stop();
+    void sendSignal(int signal);
     QProcess& process() { return m_process; }
 
 private:
