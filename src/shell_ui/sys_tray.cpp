@@ -43,7 +43,8 @@ cSysTray::cSysTray(QObject* parent)
 
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
+                // The second click of a double click is a release of the left button too.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     Q_EMIT MouseUp(kLeftButton, kIconId);
                 else if (reason == QSystemTrayIcon::Context)
                     Q_EMIT MouseUp(kRightButton, kIconId);

@@ -36,7 +36,8 @@ public:
     QMenu* contextMenu() { return &m_menu; }
 
 Q_SIGNALS:
-    // A click released on the icon: button 1 is the left button, 2 the right one; id is 0.
+    // A click released on the icon (each click of a double click): button 1 is the left
+    // button, 2 the right one; id is 0.
     void MouseUp(int button, int id);
     void restoreRequested();
     void backupNowRequested();

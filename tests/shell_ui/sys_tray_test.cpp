@@ -80,8 +80,8 @@ TEST(SysTrayTest, ClicksOnTheIconBecomeMouseUp) {
         QList<QVariantList> mouseUps;
     };
     const Case cases[] = {
-        {QSystemTrayIcon::Trigger, {{1, 0}}}, {QSystemTrayIcon::Context, {{2, 0}}},
-        {QSystemTrayIcon::DoubleClick, {}},   {QSystemTrayIcon::MiddleClick, {}},
+        {QSystemTrayIcon::Trigger, {{1, 0}}},     {QSystemTrayIcon::Context, {{2, 0}}},
+        {QSystemTrayIcon::DoubleClick, {{1, 0}}}, {QSystemTrayIcon::MiddleClick, {}},
         {QSystemTrayIcon::Unknown, {}},
     };
     for (const Case& c : cases) {

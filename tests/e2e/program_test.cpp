@@ -1,0 +1,58 @@
+#include "desktop_session.h"
+#include "support/test_environment.h"
+
+// The real program under a real window manager and tray host.
+
+TEST_F(DesktopTest, AWindowManagerCloseRequestEndsTheProgram) {
+    ChildProcess& program = session.startTallowick();
+    const auto window = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(session.windowState(*window), WindowState::Shown);
+    session.closeWindow(*window);
+    EXPECT_EQ(program.waitForExit(), 0);
+}
+
+TEST_F(DesktopTest, ClosingStoresTheList) {
+    const QString list = session.root() + "/first.txt;" + session.root() + "/second.txt;";
+    for (const QString& file : list.split(u';', Qt::SkipEmptyParts))
+        writeFile(file, "data");
+    session.writeSettings("[Tallowick]\nStartStopState=Off\nFiles=\"" + list.toUtf8() + "\"\n");
+    ChildProcess& program = session.startTallowick();
+    const auto window = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(window);
+
+    session.writeSettings("[Tallowick]\nStartStopState=Off\n"); // only the close can bring it back
+    session.closeWindow(*window);
+    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_EQ(session.setting("Files"), list);
+}
+
+// Disabled until the main window stays hidden after its first minimise: on X11, taking the
+// minimised state off a hidden window maps it again, so Form_Resize must set the state back
+// before it hides the window, not after.
+TEST_F(DesktopTest, DISABLED_MinimisingHidesIntoTheTrayAndALeftClickBringsTheWindowBack) {
+    ChildProcess& program = session.startTallowick();
+    const auto window = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(window);
+    const auto icon = session.waitForTrayIcon(program.pid());
+    ASSERT_TRUE(icon);
+
+    session.minimiseWindow(*window);
+    EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Hidden));
+    EXPECT_TRUE(session.trayIcon(program.pid())); // the icon stays
+    EXPECT_TRUE(WaitUntil([&] {                   // and a balloon tells where the window went
+        QStringList others = session.visibleWindows(program.pid());
+        others.removeAll(icon->id);
+        others.removeAll(*window);
+        return !others.isEmpty();
+    }));
+    EXPECT_EQ(session.windowState(*window), WindowState::Hidden); // still
+    session.click(*icon);
+    EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Shown));
+
+    // Only the first minimise of a run hides the window; the next one is ordinary.
+    session.minimiseWindow(*window);
+    EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Minimised));
+    session.closeWindow(*window);
+    EXPECT_EQ(program.waitForExit(), 0);
+}
