@@ -318,8 +318,9 @@ void Form1::Form_Resize() {
         return;
     m_trayHideDone = true;
     QTimer::singleShot(0, this, [this] {
-        hide();
+        // On X11 taking the minimised state off a hidden window maps it again: order matters.
         setWindowState(windowState() & ~Qt::WindowMinimized);
+        hide();
     });
     m_tray->ShowBalloon(kBalloonText, kProductName, 5, true);
 }

@@ -27,10 +27,7 @@ TEST_F(DesktopTest, ClosingStoresTheList) {
     EXPECT_EQ(session.setting("Files"), list);
 }
 
-// Disabled until the main window stays hidden after its first minimise: on X11, taking the
-// minimised state off a hidden window maps it again, so Form_Resize must set the state back
-// before it hides the window, not after.
-TEST_F(DesktopTest, DISABLED_MinimisingHidesIntoTheTrayAndALeftClickBringsTheWindowBack) {
+TEST_F(DesktopTest, MinimisingHidesIntoTheTrayAndALeftClickBringsTheWindowBack) {
     ChildProcess& program = session.startTallowick();
     const auto window = session.waitForWindow("Tallowick", program.pid());
     ASSERT_TRUE(window);
@@ -53,6 +50,24 @@ TEST_F(DesktopTest, DISABLED_MinimisingHidesIntoTheTrayAndALeftClickBringsTheWin
     // Only the first minimise of a run hides the window; the next one is ordinary.
     session.minimiseWindow(*window);
     EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Minimised));
+    session.closeWindow(*window);
+    EXPECT_EQ(program.waitForExit(), 0);
+}
+
+TEST_F(DesktopTest, AScheduledRunMakesTheBackupCopyAndTheHistoryLine) {
+    const QString source = session.root() + "/work/report.txt";
+    writeFile(source, "quarterly numbers");
+    session.writeSettings("[Tallowick]\nOftenIndex=1\nInclude%20Date=Off\nFiles=\"" +
+                          source.toUtf8() + ";\"\n");
+    ChildProcess& program = session.startTallowick();
+    const auto window = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(window);
+    const QString backup = session.root() + "/work/report.txt Backup.txt";
+    const QString log = session.root() + "/temp/Tallowick.txt";
+    ASSERT_TRUE(WaitUntil([&] { return readFile(backup) == "quarterly numbers"; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return readFile(log).contains("report.txt was backup saved at "); }));
+    EXPECT_TRUE(readFile(log).endsWith("\r\n"));
     session.closeWindow(*window);
     EXPECT_EQ(program.waitForExit(), 0);
 }
