@@ -16,9 +16,10 @@ class FolderScanWorker;
 class FolderScanner : public QObject {
     Q_OBJECT
 public:
-    // A batch is handed over when it holds this many paths, or when it is this old.
-    static constexpr int kBatchSize = 2000;
+    // Found paths are handed over every so often rather than every so many: each hand-over
+    // makes the view lay out all its rows again. A batch never outgrows what the list can hold.
     static constexpr int kBatchMilliseconds = 50;
+    static constexpr int kBatchSize = 32767;
 
     explicit FolderScanner(QObject* parent = nullptr);
     // Ends a running scan early and waits for the worker to stop.
