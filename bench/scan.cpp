@@ -33,10 +33,12 @@ constexpr int kFilesPerFolder = 20;
 constexpr int kRuns = 5;
 constexpr int kProbeMilliseconds = 5;
 
+// Answers at once; the clock starts when the folder is chosen, as the person's wait does.
 class AnsweringDialogs : public Dialogs {
 public:
-    explicit AnsweringDialogs(QString folder)
-        : m_folder(std::move(folder)) {}
+    AnsweringDialogs(QString folder, QElapsedTimer& clock)
+        : m_folder(std::move(folder))
+        , m_clock(clock) {}
     void showMessage(const QString& text, const QString&) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
@@ -46,12 +48,16 @@ public:
     bool askYesNo(const QString&, const QString&) override { return false; }
     QString askText(const QString&, const QString&, const QString&) override { return "*"; }
     QStringList chooseFiles(const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return m_folder; }
+    QString chooseFolder(const QString&, const QString&) override {
+        m_clock.start();
+        return m_folder;
+    }
     bool openInDesktop(const QString&) override { return false; }
     bool openAddress(const QString&) override { return false; }
 
 private:
     QString m_folder;
+    QElapsedTimer& m_clock;
 };
 
 class PrintingReporter : public FailureReporter {
@@ -127,7 +133,8 @@ int main(int argc, char** argv) {
     QPushButton addFiles, addFolder, clearList, loadSamples;
     BackupListModel list;
     SettingsStore settings;
-    AnsweringDialogs dialogs(root);
+    QElapsedTimer clock;
+    AnsweringDialogs dialogs(root, clock);
     PrintingReporter reporter;
     BusyState busy;
     BackupListController controller(&view, &addFiles, &addFolder, &clearList, &loadSamples, list,
@@ -149,8 +156,6 @@ int main(int argc, char** argv) {
         QEventLoop waiting;
         QObject::connect(&controller, &BackupListController::scanFinished, &waiting,
                          &QEventLoop::quit);
-        QElapsedTimer clock;
-        clock.start();
         sinceTick.start();
         probe.start();
         addFolder.click();

@@ -113,13 +113,14 @@ void BackupListController::addFolder() {
     if (chosen.isEmpty())
         return;
     lastFolderPath = chosen;
-    guard.step(108, [&] { m_settings.write(QStringLiteral("LastFolder"), lastFolderPath); });
     // Removing and clearing wait until the scan has put its last entry into the list.
-    guard.step(110, [&] { m_busy.begin(); });
+    guard.step(108, [&] { m_busy.begin(); });
     guard.step(333, [&] {
         const int job = m_scanner->scanFolder(lastFolderPath, QStringLiteral("*.") + extension);
         m_jobs.insert(job, Job{true, {}});
     });
+    // Saved while the scan already runs: the scan does not need it.
+    guard.step(334, [&] { m_settings.write(QStringLiteral("LastFolder"), lastFolderPath); });
 }
 
 void BackupListController::clearList() {

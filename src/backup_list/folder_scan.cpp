@@ -38,15 +38,9 @@ bool mayDescend(const QString& folder) {
     return attributes != kSystemFolder && attributes != kSystemFolderLink;
 }
 
-// A folder that exists and is not the system's own. Asked when a folder is found and again
-// when it joins the collection: the answer is kept so each folder is examined once.
-bool isEnterable(const QString& folder, ScanContext& context) {
-    const auto known = context.enterable.constFind(folder);
-    if (known != context.enterable.cend())
-        return *known;
-    const bool enterable = IsFolder(folder) && mayDescend(folder);
-    context.enterable.insert(folder, enterable);
-    return enterable;
+// A folder that exists and is not the system's own.
+bool isEnterable(const QString& folder) {
+    return IsFolder(folder) && mayDescend(folder);
 }
 
 // A link back to this folder or above it would walk the same folders over and over.
@@ -99,7 +93,10 @@ bool HasOddCharacters(const QString& name) {
     return !ascii && QFile::decodeName(QFile::encodeName(name)) != name;
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& context) {
+namespace {
+// One level of the collection, then the levels below it. A folder is examined when it is found,
+// so the folders of the levels below are not examined again when they are read or taken in.
+void collectLevel(QStringList& folders, bool recurse, ScanContext& context, bool examined) {
     StepGuard guard{kFolderScanLocation, context.reporter};
     const auto collected = [&](const QString& folder, const FolderContents* listing) {
         if (context.collected)
@@ -110,7 +107,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& cont
     for (const QString& folder : level) {
         if (context.stopped())
             return;
-        if (!IsWithinPathLimit(folder) || !isEnterable(folder, context)) {
+        if (!IsWithinPathLimit(folder) || (!examined && !isEnterable(folder))) {
             collected(folder, nullptr); // stays in the collection without being read
             continue;
         }
@@ -136,22 +133,22 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& cont
                 continue;
             if (entry.isLink && linkLeadsBackUp(folder, path))
                 continue;
-            // A folder that will not join the collection below is not looked into either. The
-            // listing has told that it is a folder already.
+            // The listing has told that it is a folder; one that the system keeps for itself is
+            // neither looked into nor taken into the collection.
             const QString subFolder = path + kSeparator;
-            const bool enterable = mayDescend(subFolder);
-            context.enterable.insert(subFolder, enterable);
-            if (enterable)
+            if (mayDescend(subFolder))
                 found.append(subFolder);
         }
         collected(folder, &listing);
     }
     if (recurse && !found.isEmpty())
-        GetSubDirectories2016(found, true, context);
-    for (const QString& folder : std::as_const(found)) {
-        if (isEnterable(folder, context))
-            folders.append(folder);
-    }
+        collectLevel(found, true, context, true);
+    folders.append(found);
+}
+} // namespace
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& context) {
+    collectLevel(folders, recurse, context, false);
 }
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern, QStringList* badNames) {
@@ -184,7 +181,6 @@ void ScanFolderTree(const QString& folder, const QString& pattern, ScanContext& 
     QStringList folders{withSeparator(folder)};
     GetSubDirectories2016(folders, true, context);
     context.collected = nullptr;
-    context.enterable.clear();
 }
 
 void ScanDroppedItems(const QStringList& paths, ScanContext& context) {

@@ -3,7 +3,6 @@
 #include "app/failure_report.h"
 #include "folder_reader.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -39,8 +38,6 @@ struct ScanContext {
     // is certain, with its listing when the scan has read it; so the files of a folder can be
     // taken at once and no folder is read twice.
     std::function<void(const QString& folder, const FolderContents* listing)> collected;
-    // Whether a folder exists and is not the system's own, asked once per folder.
-    QHash<QString, bool> enterable;
 
     bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 };

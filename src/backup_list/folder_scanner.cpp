@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -26,20 +27,24 @@ public:
         } forwarder{*this};
 
         QStringList batch;
+        qsizetype handedOver = 0;
         QElapsedTimer age;
         age.start();
         const auto handOver = [&] {
-            if (!batch.isEmpty())
+            if (!batch.isEmpty()) {
+                handedOver += batch.size();
                 Q_EMIT pathsFound(job, std::exchange(batch, {}));
+            }
             age.restart();
         };
         ScanContext context{
             forwarder,
             [&](const QString& path) {
                 batch.append(path);
+                const qsizetype size = batch.size();
                 // The clock is read now and then, not for every path.
-                if (batch.size() >= FolderScanner::kBatchSize ||
-                    (batch.size() % 64 == 0 && age.elapsed() >= FolderScanner::kBatchMilliseconds))
+                if (size >= std::max<qsizetype>(FolderScanner::kBatchSize, handedOver) ||
+                    (size % 64 == 0 && age.elapsed() >= FolderScanner::kBatchMilliseconds))
                     handOver();
             },
             &m_stop};

@@ -16,10 +16,12 @@ class FolderScanWorker;
 class FolderScanner : public QObject {
     Q_OBJECT
 public:
-    // Found paths are handed over every so often rather than every so many: each hand-over
-    // makes the view lay out all its rows again. A batch never outgrows what the list can hold.
+    // Found paths are handed over in batches of at least kBatchSize, or when kBatchMilliseconds
+    // have passed. Each hand-over makes the view lay out all its rows again, so a batch is also
+    // at least as large as all before it together: the layouts of a whole scan then cost no
+    // more than laying out its rows twice.
+    static constexpr int kBatchSize = 2000;
     static constexpr int kBatchMilliseconds = 50;
-    static constexpr int kBatchSize = 32767;
 
     explicit FolderScanner(QObject* parent = nullptr);
     // Ends a running scan early and waits for the worker to stop.
