@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -204,6 +206,52 @@ TEST_F(BackupListControllerTest, AddFolderCancelledChangesNothingMore) {
     EXPECT_FALSE(settings.contains("LastFolder"));
     EXPECT_FALSE(busy.isBusy());
     EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(BackupListControllerTest, LargeScansArriveInOrderInSeveralBatches) {
+    QStringList expected;
+    for (const char* folder : {"", "/b", "/c"}) {
+        for (int i = 0; i < 1500; ++i) {
+            const QString path = QStringLiteral("%1/big%2/f%3.txt")
+                                     .arg(root, folder)
+                                     .arg(i, 4, 10, QLatin1Char('0'));
+            writeFile(path, "");
+            expected.append(path);
+        }
+    }
+    makeController();
+    QSignalSpy finished(controller.get(), &BackupListController::scanFinished);
+    QSignalSpy inserted(&list, &BackupListModel::rowsInserted);
+    ASSERT_TRUE(dragAndDrop(filesData({root + "/big"})));
+    waitForScan(finished);
+    EXPECT_EQ(list.entries(), expected);
+    EXPECT_GT(inserted.count(), 1);
+}
+
+TEST_F(BackupListControllerTest, ClosingDuringAScanEndsItAndTheBusyState) {
+    for (int i = 0; i < 1000; ++i)
+        writeFile(QStringLiteral("%1/pick/d%2/f.txt").arg(root).arg(i), "");
+    makeController();
+    dialogs.textAnswers.enqueue("*");
+    dialogs.folderAnswers.enqueue(root + "/pick");
+    addFolder.click();
+    ASSERT_TRUE(busy.isBusy());
+    controller.reset();
+    EXPECT_FALSE(busy.isBusy());
+}
+
+TEST_F(BackupListControllerTest, ScanFailuresReachTheReporter) {
+    makeController();
+    QSignalSpy finished(controller.get(), &BackupListController::scanFinished);
+    dialogs.textAnswers.enqueue("*");
+    dialogs.folderAnswers.enqueue(root + "/" + QString(300, QLatin1Char('n')));
+    addFolder.click();
+    waitForScan(finished);
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_EQ(reporter.reports[0].location,
+              "in Marrowby2021/08/31.AddFolder.GetSubDirectories2016 ");
+    EXPECT_EQ(reporter.reports[0].description, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_FALSE(busy.isBusy());
 }
 
 TEST_F(BackupListControllerTest, OneMessageNamesEverythingAScanRefused) {
