@@ -25,18 +25,45 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 constexpr int kTopFolders = 15;
 constexpr int kSecondFolders = 10;
 constexpr int kThirdFolders = 9;
 constexpr int kFilesPerFolder = 20;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr int kProbeMilliseconds = 5;
+
+// Wall time and the processor time of this process (or of its finished children).
+class Stopwatch {
+public:
+    explicit Stopwatch(int who = RUSAGE_SELF)
+        : m_who(who) {}
+    void start() {
+        m_wall.start();
+        m_cpu = cpuSeconds();
+    }
+    double wallSeconds() const { return m_wall.nsecsElapsed() / 1e9; }
+    double cpuElapsed() const { return cpuSeconds() - m_cpu; }
+
+private:
+    double cpuSeconds() const {
+        rusage usage{};
+        getrusage(m_who, &usage);
+        const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+
+    int m_who;
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
 
 // Answers at once; the clock starts when the folder is chosen, as the person's wait does.
 class AnsweringDialogs : public Dialogs {
 public:
-    AnsweringDialogs(QString folder, QElapsedTimer& clock)
+    AnsweringDialogs(QString folder, Stopwatch& clock)
         : m_folder(std::move(folder))
         , m_clock(clock) {}
     void showMessage(const QString& text, const QString&) override {
@@ -57,7 +84,7 @@ public:
 
 private:
     QString m_folder;
-    QElapsedTimer& m_clock;
+    Stopwatch& m_clock;
 };
 
 class PrintingReporter : public FailureReporter {
@@ -108,14 +135,19 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double timeFind(const QString& root) {
+struct Times {
+    double wall;
+    double cpu;
+};
+
+Times timeFind(const QString& root) {
     QProcess find;
     find.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
+    Stopwatch clock(RUSAGE_CHILDREN);
     clock.start();
     find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f")});
     find.waitForFinished(-1);
-    return clock.nsecsElapsed() / 1e9;
+    return {clock.wallSeconds(), clock.cpuElapsed()};
 }
 } // namespace
 
@@ -133,7 +165,7 @@ int main(int argc, char** argv) {
     QPushButton addFiles, addFolder, clearList, loadSamples;
     BackupListModel list;
     SettingsStore settings;
-    QElapsedTimer clock;
+    Stopwatch clock;
     AnsweringDialogs dialogs(root, clock);
     PrintingReporter reporter;
     BusyState busy;
@@ -150,7 +182,7 @@ int main(int argc, char** argv) {
     });
 
     timeFind(root); // both read the tree from a warm cache
-    std::vector<double> ours, find;
+    std::vector<double> ourWall, ourCpu, findWall, findCpu;
     for (int run = 0; run < kRuns; ++run) {
         list.clear();
         QEventLoop waiting;
@@ -160,20 +192,23 @@ int main(int argc, char** argv) {
         probe.start();
         addFolder.click();
         waiting.exec();
-        ours.push_back(clock.nsecsElapsed() / 1e9);
+        ourWall.push_back(clock.wallSeconds());
+        ourCpu.push_back(clock.cpuElapsed());
         probe.stop();
         if (list.count() != tree.files) {
             std::fprintf(stderr, "expected %d rows, the list holds %d\n", tree.files, list.count());
             return 1;
         }
-        find.push_back(timeFind(root));
+        const Times find = timeFind(root);
+        findWall.push_back(find.wall);
+        findCpu.push_back(find.cpu);
     }
-    const double ourTime = median(ours);
-    const double findTime = median(find);
     std::printf("folder scan: %d files in %d folders, median of %d runs\n", tree.files,
                 tree.folders, kRuns);
-    std::printf("  ours  %.3f s   find -type f  %.3f s   ratio %.2f\n", ourTime, findTime,
-                ourTime / findTime);
+    std::printf("  wall  ours %.3f s   find -type f %.3f s   ratio %.2f\n", median(ourWall),
+                median(findWall), median(ourWall) / median(findWall));
+    std::printf("  cpu   ours %.3f s   find -type f %.3f s   ratio %.2f\n", median(ourCpu),
+                median(findCpu), median(ourCpu) / median(findCpu));
     std::printf("  worst UI-thread lateness while the rows land: %lld ms\n",
                 static_cast<long long>(worstLateness));
     return 0;
