@@ -67,11 +67,10 @@ bool acceptedFolderName(const QString& name) {
 // Calls take for each regular file of the listing whose name matches pattern; names that are
 // not text go to badNames.
 template <typename Take>
-void forMatchingFiles(const QString& folder, const FolderContents& listing, const QString& pattern,
-                      QStringList& badNames, Take&& take) {
-    const bool everyName = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+void forMatchingFiles(const QString& folder, const FolderContents& listing,
+                      const WildcardPattern& pattern, QStringList& badNames, Take&& take) {
     for (const FolderEntry& entry : listing.entries) {
-        if (!entry.isFile || (!everyName && !MatchesWildcard(pattern, entry.name)))
+        if (!entry.isFile || !pattern.matches(entry.name))
             continue;
         if (entry.exactName)
             take(entry);
@@ -154,12 +153,14 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& cont
 QStringList ListFolderFiles(const QString& folder, const QString& pattern, QStringList* badNames) {
     QStringList ignored;
     QStringList names;
-    forMatchingFiles(folder, ReadFolder(folder), pattern, badNames ? *badNames : ignored,
+    forMatchingFiles(folder, ReadFolder(folder), WildcardPattern(pattern),
+                     badNames ? *badNames : ignored,
                      [&](const FolderEntry& file) { names.append(file.name); });
     return names;
 }
 
 void ScanFolderTree(const QString& folder, const QString& pattern, ScanContext& context) {
+    const WildcardPattern matching(pattern);
     context.collected = [&](const QString& each, const FolderContents* listing) {
         FolderContents unread;
         if (!listing) {
@@ -170,7 +171,7 @@ void ScanFolderTree(const QString& folder, const QString& pattern, ScanContext& 
         }
         // A name holds no separator, so the folder's part is tidied once for all its files.
         const QString prefix = NormalizeBackslashes(withSeparator(each));
-        forMatchingFiles(each, *listing, pattern, context.badNames, [&](const FolderEntry& file) {
+        forMatchingFiles(each, *listing, matching, context.badNames, [&](const FolderEntry& file) {
             if (file.name.startsWith(QLatin1Char('~')) || file.hiddenArchiveOnly)
                 return;
             QString path;
