@@ -269,13 +269,13 @@ TEST_F(BackupListControllerTest, OneMessageNamesEverythingAScanRefused) {
     EXPECT_EQ(list.entries(), under(root, {"pick/ok.txt"}));
     const auto messages = dialogs.ofKind("message");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text,
-              root +
-                  QStringLiteral("/pick/bad\uFFFD.txt\r\rwas not added because it has bad "
-                                 "characters in the filename.\r\r") +
-                  root +
-                  "/pick/semi;colon.txt\r\rwas not added because its path contains "
-                  "\";\", which the list cannot store.");
+    EXPECT_EQ(messages[0].text, root +
+                                    "/pick/semi;colon.txt\r\rwas not added because its path "
+                                    "contains \";\", which the list cannot store.\r\r" +
+                                    root +
+                                    QStringLiteral("/pick/bad\uFFFD.txt\r\rwas not added "
+                                                   "because it has bad characters in the "
+                                                   "filename."));
 }
 
 TEST_F(BackupListControllerTest, DroppedFilesAndFoldersArriveInTheirOrder) {
