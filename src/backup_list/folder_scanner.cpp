@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -27,24 +26,20 @@ public:
         } forwarder{*this};
 
         QStringList batch;
-        qsizetype handedOver = 0;
         QElapsedTimer age;
         age.start();
         const auto handOver = [&] {
-            if (!batch.isEmpty()) {
-                handedOver += batch.size();
+            if (!batch.isEmpty())
                 Q_EMIT pathsFound(job, std::exchange(batch, {}));
-            }
             age.restart();
         };
         ScanContext context{
             forwarder,
             [&](const QString& path) {
                 batch.append(path);
-                const qsizetype size = batch.size();
                 // The clock is read now and then, not for every path.
-                if (size >= std::max<qsizetype>(FolderScanner::kBatchSize, handedOver) ||
-                    (size % 64 == 0 && age.elapsed() >= FolderScanner::kBatchMilliseconds))
+                if (batch.size() >= FolderScanner::kBatchSize ||
+                    (batch.size() % 64 == 0 && age.elapsed() >= FolderScanner::kBatchMilliseconds))
                     handOver();
             },
             &m_stop};
