@@ -208,24 +208,27 @@ TEST_F(BackupListControllerTest, AddFolderCancelledChangesNothingMore) {
     EXPECT_EQ(list.count(), 0);
 }
 
-TEST_F(BackupListControllerTest, LargeScansArriveInOrderInSeveralBatches) {
-    QStringList expected;
-    for (const char* folder : {"", "/b", "/c"}) {
-        for (int i = 0; i < 1500; ++i) {
-            const QString path = QStringLiteral("%1/big%2/f%3.txt")
-                                     .arg(root, folder)
-                                     .arg(i, 4, 10, QLatin1Char('0'));
-            writeFile(path, "");
-            expected.append(path);
-        }
+TEST_F(BackupListControllerTest, ScansStartedTogetherAddInTheOrderAsked) {
+    QStringList dropped, picked;
+    for (int i = 0; i < 400; ++i) {
+        dropped.append(
+            QStringLiteral("%1/dropped/d%2/f.txt").arg(root).arg(i, 3, 10, QLatin1Char('0')));
+        picked.append(
+            QStringLiteral("%1/picked/p%2/f.txt").arg(root).arg(i, 3, 10, QLatin1Char('0')));
     }
+    for (const QString& path : dropped + picked)
+        writeFile(path, "");
     makeController();
     QSignalSpy finished(controller.get(), &BackupListController::scanFinished);
-    QSignalSpy inserted(&list, &BackupListModel::rowsInserted);
-    ASSERT_TRUE(dragAndDrop(filesData({root + "/big"})));
-    waitForScan(finished);
-    EXPECT_EQ(list.entries(), expected);
-    EXPECT_GT(inserted.count(), 1);
+    // A drop while the folder command scans is not held back; it waits its turn.
+    dialogs.textAnswers.enqueue("txt");
+    dialogs.folderAnswers.enqueue(root + "/picked");
+    addFolder.click();
+    ASSERT_TRUE(dragAndDrop(filesData({root + "/dropped"})));
+    while (finished.count() < 2)
+        ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(list.entries(), picked + dropped);
+    EXPECT_FALSE(busy.isBusy());
 }
 
 TEST_F(BackupListControllerTest, ClosingDuringAScanEndsItAndTheBusyState) {
