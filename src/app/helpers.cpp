@@ -14,11 +14,18 @@ bool FileExists(const QString& path) {
 }
 
 bool MatchesWildcard(const QString& pattern, const QString& name) {
-    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
-        return true;
-    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
-                                        QRegularExpression::CaseInsensitiveOption);
-    return expression.match(name).hasMatch();
+    return WildcardPattern(pattern).matches(name);
+}
+
+WildcardPattern::WildcardPattern(const QString& pattern)
+    : m_everyName(pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) {
+    if (!m_everyName)
+        m_expression = QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                          QRegularExpression::CaseInsensitiveOption);
+}
+
+bool WildcardPattern::matches(const QString& name) const {
+    return m_everyName || m_expression.match(name).hasMatch();
 }
 
 namespace {

@@ -75,7 +75,7 @@ void BackupListController::addFiles() {
     });
     if (chosen.isEmpty())
         return;
-    QList<RefusedPath> refused;
+    Refusals refused;
     guard.step(102, [&] {
         // One file is taken as the dialog gave it; several are joined to their folder, so
         // their separators are tidied.
@@ -83,11 +83,11 @@ void BackupListController::addFiles() {
         for (const QString& each : std::as_const(chosen)) {
             const QString path = chosen.size() == 1 ? each : NormalizeBackslashes(each);
             if (HasBadFileName(path))
-                refused.append({path, kBadNameReason});
+                refused.add(path, kBadNameReason);
             else
                 accepted.append(path);
         }
-        refused.append(refusedByList(m_list.addBackupEntries(accepted)));
+        refused.addRefusedByList(m_list.addBackupEntries(accepted));
     });
     guard.step(104, [&] { showRefusals(refused); });
 }
@@ -113,13 +113,14 @@ void BackupListController::addFolder() {
     if (chosen.isEmpty())
         return;
     lastFolderPath = chosen;
-    guard.step(108, [&] { m_settings.write(QStringLiteral("LastFolder"), lastFolderPath); });
     // Removing and clearing wait until the scan has put its last entry into the list.
-    guard.step(110, [&] { m_busy.begin(); });
+    guard.step(108, [&] { m_busy.begin(); });
     guard.step(333, [&] {
         const int job = m_scanner->scanFolder(lastFolderPath, QStringLiteral("*.") + extension);
         m_jobs.insert(job, Job{true, {}});
     });
+    // Saved while the scan already runs: the scan does not need it.
+    guard.step(334, [&] { m_settings.write(QStringLiteral("LastFolder"), lastFolderPath); });
 }
 
 void BackupListController::clearList() {
@@ -149,18 +150,19 @@ void BackupListController::removeSelected() {
 void BackupListController::addFound(int job, const QStringList& paths) {
     const auto refused = m_list.addBackupEntries(paths);
     if (!refused.isEmpty())
-        m_jobs[job].refused.append(refusedByList(refused));
+        m_jobs[job].refused.addRefusedByList(refused);
 }
 
 void BackupListController::finishJob(int job, const QStringList& badNames) {
-    const Job finished = m_jobs.take(job);
-    showRefusals(refusedForBadNames(badNames) + finished.refused);
+    Job finished = m_jobs.take(job);
     if (finished.endsBusy)
         m_busy.end();
+    finished.refused.addBadNames(badNames);
+    showRefusals(finished.refused);
     Q_EMIT scanFinished();
 }
 
-void BackupListController::showRefusals(const QList<RefusedPath>& refused) {
+void BackupListController::showRefusals(const Refusals& refused) {
     if (!refused.isEmpty())
-        m_dialogs.showMessage(RefusalMessage(refused), ApplicationTitle());
+        m_dialogs.showMessage(refused.message(), ApplicationTitle());
 }

@@ -41,12 +41,12 @@ Q_SIGNALS:
 private:
     struct Job {
         bool endsBusy = false;
-        QList<RefusedPath> refused;
+        Refusals refused;
     };
 
     void addFound(int job, const QStringList& paths);
     void finishJob(int job, const QStringList& badNames);
-    void showRefusals(const QList<RefusedPath>& refused);
+    void showRefusals(const Refusals& refused);
 
     QPointer<BackupListView> m_view;
     BackupListModel& m_list;

@@ -33,5 +33,5 @@ struct FolderContents {
 // Reads the names in one folder with the platform's own directory calls.
 FolderContents ReadFolder(const QString& folder);
 
-// The length of path as the platform's path limit counts it.
-qsizetype NativePathLength(const QString& path);
+// True when path is shorter than the platform's path limit, kPathLimit.
+bool IsWithinPathLimit(const QString& path);

@@ -66,8 +66,22 @@ void describe(int folderFd, const dirent& found, FolderEntry& entry) {
     entry.isFile = type == DT_REG;
 }
 
-// Windows lists a folder in name order, letter case aside; readdir has no useful order.
+// Windows lists a folder in name order, letter case aside; readdir has no useful order. Most
+// names are plain ASCII, which is compared here without the cost of full case folding.
 bool listedBefore(const FolderEntry& a, const FolderEntry& b) {
+    const qsizetype common = std::min(a.name.size(), b.name.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a.name[i].unicode();
+        char16_t y = b.name[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            break; // the rest needs Unicode's rules
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return x < y;
+    }
     const int order = a.name.compare(b.name, Qt::CaseInsensitive);
     return order != 0 ? order < 0 : a.name < b.name;
 }
@@ -80,6 +94,7 @@ FolderContents ReadFolder(const QString& folder) {
         return failed(errno);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     FolderContents contents;
+    contents.entries.reserve(32);
     for (;;) {
         errno = 0;
         const dirent* found = ::readdir(dir);
@@ -95,8 +110,12 @@ FolderContents ReadFolder(const QString& folder) {
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         FolderEntry entry;
-        entry.name = QFile::decodeName(name);
-        entry.exactName = isAscii(name) || QFile::encodeName(entry.name) == name;
+        if (isAscii(name)) {
+            entry.name = QString::fromLatin1(name);
+        } else {
+            entry.name = QFile::decodeName(name);
+            entry.exactName = QFile::encodeName(entry.name) == name;
+        }
         describe(::dirfd(dir), *found, entry);
         // Only a dot-name carries the hidden attribute, so only a dot-name needs its attributes.
         if (entry.isFile && !entry.isLink && entry.exactName && name[0] == '.')
@@ -109,6 +128,7 @@ FolderContents ReadFolder(const QString& folder) {
     return contents;
 }
 
-qsizetype NativePathLength(const QString& path) {
-    return QFile::encodeName(path).size();
+bool IsWithinPathLimit(const QString& path) {
+    // The limit counts bytes; UTF-8 takes at most three for each UTF-16 unit.
+    return path.size() * 3 < kPathLimit || QFile::encodeName(path).size() < kPathLimit;
 }

@@ -63,6 +63,6 @@ FolderContents ReadFolder(const QString& folder) {
     return contents;
 }
 
-qsizetype NativePathLength(const QString& path) {
-    return path.size();
+bool IsWithinPathLimit(const QString& path) {
+    return path.size() < kPathLimit;
 }

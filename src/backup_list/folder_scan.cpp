@@ -4,7 +4,6 @@
 #include "app/helpers.h"
 #include "app/platform.h"
 #include "app/step_guard.h"
-#include "folder_reader.h"
 #include "path_routines.h"
 
 #include <QFile>
@@ -26,7 +25,9 @@ QString withoutSeparator(const QString& folder) {
 }
 
 bool isRootFolder(const QString& folder) {
-    return QFileInfo(folder).isRoot();
+    // Only a short path can be a drive's or the system's root; or a network share.
+    return (folder.size() <= 3 || folder.startsWith(QStringLiteral("\\\\"))) &&
+           QFileInfo(folder).isRoot();
 }
 
 bool mayDescend(const QString& folder) {
@@ -35,6 +36,11 @@ bool mayDescend(const QString& folder) {
     // Without the separator, so a link is described as a link and its name is its own.
     const int attributes = FileAttributes(withoutSeparator(folder));
     return attributes != kSystemFolder && attributes != kSystemFolderLink;
+}
+
+// A folder that exists and is not the system's own.
+bool isEnterable(const QString& folder) {
+    return IsFolder(folder) && mayDescend(folder);
 }
 
 // A link back to this folder or above it would walk the same folders over and over.
@@ -58,61 +64,63 @@ bool acceptedFolderName(const QString& name) {
            name != QLatin1String("..");
 }
 
-// The entries of folder that match pattern and are regular files. A folder that may not be
-// read or is gone gives nothing; any other failure is reported.
-QList<FolderEntry> matchingFiles(const QString& folder, const QString& pattern,
-                                 QStringList& badNames, FailureReporter* reporter) {
-    const FolderContents contents = ReadFolder(folder);
-    if (contents.error == ReadError::Other) {
-        if (reporter)
-            reporter->report({kFolderScanLocation, kListFilesStep, contents.errorText});
-        return {};
-    }
-    const QString prefix = withSeparator(folder);
-    const bool everyName = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
-    QList<FolderEntry> files;
-    for (const FolderEntry& entry : contents.entries) {
-        if (!entry.isFile || (!everyName && !MatchesWildcard(pattern, entry.name)))
+// Calls take for each regular file of the listing whose name matches pattern; names that are
+// not text go to badNames.
+template <typename Take>
+void forMatchingFiles(const QString& folder, const FolderContents& listing,
+                      const WildcardPattern& pattern, QStringList& badNames, Take&& take) {
+    for (const FolderEntry& entry : listing.entries) {
+        if (!entry.isFile || !pattern.matches(entry.name))
             continue;
         if (entry.exactName)
-            files.append(entry);
+            take(entry);
         else
-            badNames.append(prefix + entry.name);
+            badNames.append(withSeparator(folder) + entry.name);
     }
-    return files;
 }
 } // namespace
 
 bool HasOddCharacters(const QString& name) {
+    bool ascii = true;
     for (const QChar c : name) {
         const char16_t code = c.unicode();
         if (code < 32 || (code >= 127 && code <= 159) || code == u'?')
             return true;
+        ascii = ascii && code < 128;
     }
     // A character the platform's text cannot represent (a lone surrogate) would become "?".
-    return QFile::decodeName(QFile::encodeName(name)) != name;
+    return !ascii && QFile::decodeName(QFile::encodeName(name)) != name;
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& context) {
+namespace {
+// One level of the collection, then the levels below it. A folder is examined when it is found,
+// so the folders of the levels below are not examined again when they are read or taken in.
+void collectLevel(QStringList& folders, bool recurse, ScanContext& context, bool examined) {
     StepGuard guard{kFolderScanLocation, context.reporter};
+    const auto collected = [&](const QString& folder, const FolderContents* listing) {
+        if (context.collected)
+            context.collected(folder, listing);
+    };
     QStringList found;
     const QStringList level = folders;
     for (const QString& folder : level) {
         if (context.stopped())
             return;
-        if (!IsFolder(folder) || NativePathLength(folder) >= kPathLimit || !mayDescend(folder))
+        if (!IsWithinPathLimit(folder) || (!examined && !isEnterable(folder))) {
+            collected(folder, nullptr); // stays in the collection without being read
             continue;
-        FolderContents contents;
+        }
+        FolderContents listing;
         guard.step(kReadSubFoldersStep, [&] {
-            contents = ReadFolder(folder);
-            if (contents.error == ReadError::Other)
-                throw Failure(contents.errorText);
+            listing = ReadFolder(folder);
+            if (listing.error == ReadError::Other)
+                throw Failure(listing.errorText);
         });
-        if (contents.error == ReadError::Denied || contents.error == ReadError::NotFound) {
+        if (listing.error == ReadError::Denied || listing.error == ReadError::NotFound) {
             folders.removeOne(folder);
             continue;
         }
-        for (const FolderEntry& entry : std::as_const(contents.entries)) {
+        for (const FolderEntry& entry : std::as_const(listing.entries)) {
             if (!entry.isFolder)
                 continue;
             const QString path = folder + entry.name;
@@ -124,40 +132,56 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& cont
                 continue;
             if (entry.isLink && linkLeadsBackUp(folder, path))
                 continue;
-            found.append(path + kSeparator);
+            // The listing has told that it is a folder; one that the system keeps for itself is
+            // neither looked into nor taken into the collection.
+            const QString subFolder = path + kSeparator;
+            if (mayDescend(subFolder))
+                found.append(subFolder);
         }
+        collected(folder, &listing);
     }
     if (recurse && !found.isEmpty())
-        GetSubDirectories2016(found, true, context);
-    for (const QString& folder : std::as_const(found)) {
-        if (IsFolder(folder) && mayDescend(folder))
-            folders.append(folder);
-    }
+        collectLevel(found, true, context, true);
+    folders.append(found);
+}
+} // namespace
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& context) {
+    collectLevel(folders, recurse, context, false);
 }
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern, QStringList* badNames) {
     QStringList ignored;
     QStringList names;
-    for (const FolderEntry& entry :
-         matchingFiles(folder, pattern, badNames ? *badNames : ignored, nullptr))
-        names.append(entry.name);
+    forMatchingFiles(folder, ReadFolder(folder), WildcardPattern(pattern),
+                     badNames ? *badNames : ignored,
+                     [&](const FolderEntry& file) { names.append(file.name); });
     return names;
 }
 
 void ScanFolderTree(const QString& folder, const QString& pattern, ScanContext& context) {
+    const WildcardPattern matching(pattern);
+    context.collected = [&](const QString& each, const FolderContents* listing) {
+        FolderContents unread;
+        if (!listing) {
+            unread = ReadFolder(each);
+            if (unread.error == ReadError::Other)
+                context.reporter.report({kFolderScanLocation, kListFilesStep, unread.errorText});
+            listing = &unread;
+        }
+        // A name holds no separator, so the folder's part is tidied once for all its files.
+        const QString prefix = NormalizeBackslashes(withSeparator(each));
+        forMatchingFiles(each, *listing, matching, context.badNames, [&](const FolderEntry& file) {
+            if (file.name.startsWith(QLatin1Char('~')) || file.hiddenArchiveOnly)
+                return;
+            QString path;
+            path.reserve(prefix.size() + file.name.size());
+            context.add(path.append(prefix).append(file.name));
+        });
+    };
     QStringList folders{withSeparator(folder)};
     GetSubDirectories2016(folders, true, context);
-    for (const QString& each : std::as_const(folders)) {
-        if (context.stopped())
-            return;
-        const QString prefix = withoutSeparator(each) + kSeparator;
-        for (const FolderEntry& file :
-             matchingFiles(each, pattern, context.badNames, &context.reporter)) {
-            if (file.name.startsWith(QLatin1Char('~')) || file.hiddenArchiveOnly)
-                continue;
-            context.add(NormalizeBackslashes(prefix + file.name));
-        }
-    }
+    context.collected = nullptr;
 }
 
 void ScanDroppedItems(const QStringList& paths, ScanContext& context) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/failure_report.h"
+#include "folder_reader.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ struct ScanContext {
     QStringList badNames;
     // Set from another thread to end the scan early.
     const std::atomic_bool* stop = nullptr;
+    // Told of each folder of the collection, in collection order, as soon as its place there
+    // is certain, with its listing when the scan has read it; so the files of a folder can be
+    // taken at once and no folder is read twice.
+    std::function<void(const QString& folder, const FolderContents* listing)> collected;
 
     bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 };

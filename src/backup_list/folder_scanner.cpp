@@ -33,14 +33,16 @@ public:
                 Q_EMIT pathsFound(job, std::exchange(batch, {}));
             age.restart();
         };
-        ScanContext context{forwarder,
-                            [&](const QString& path) {
-                                batch.append(path);
-                                if (batch.size() >= FolderScanner::kBatchSize ||
-                                    age.elapsed() >= FolderScanner::kBatchMilliseconds)
-                                    handOver();
-                            },
-                            &m_stop};
+        ScanContext context{
+            forwarder,
+            [&](const QString& path) {
+                batch.append(path);
+                // The clock is read now and then, not for every path.
+                if (batch.size() >= FolderScanner::kBatchSize ||
+                    (batch.size() % 64 == 0 && age.elapsed() >= FolderScanner::kBatchMilliseconds))
+                    handOver();
+            },
+            &m_stop};
         scan(context);
         handOver();
         Q_EMIT finished(job, context.badNames);

@@ -16,9 +16,11 @@ class FolderScanWorker;
 class FolderScanner : public QObject {
     Q_OBJECT
 public:
-    // A batch is handed over when it holds this many paths, or when it is this old.
-    static constexpr int kBatchSize = 2000;
+    // Found paths are handed over every kBatchMilliseconds, and at the end. Each hand-over
+    // costs the window a layout and a repaint of the list, whatever its size, so a fast scan
+    // hands over once and a long one a few times a second. A batch never outgrows the list.
     static constexpr int kBatchMilliseconds = 50;
+    static constexpr int kBatchSize = 32767;
 
     explicit FolderScanner(QObject* parent = nullptr);
     // Ends a running scan early and waits for the worker to stop.

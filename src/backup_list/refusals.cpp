@@ -3,7 +3,6 @@
 #include "app/platform.h"
 
 #include <QLocale>
-#include <QMap>
 
 namespace {
 // More than this many refusals are counted rather than named: a box must fit on the screen.
@@ -14,39 +13,40 @@ bool HasBadFileName(const QString& path) {
     return FileAttributes(path) == -1;
 }
 
-QList<RefusedPath> refusedForBadNames(const QStringList& paths) {
-    QList<RefusedPath> refused;
+void Refusals::add(const QString& path, const QString& reason) {
+    ++m_count;
+    if (m_named.size() <= kMostNamed)
+        m_named.append({path, reason});
+    for (auto& [known, count] : m_perReason) {
+        if (known == reason) {
+            ++count;
+            return;
+        }
+    }
+    m_perReason.append({reason, 1});
+}
+
+void Refusals::addBadNames(const QStringList& paths) {
     for (const QString& path : paths)
-        refused.append({path, kBadNameReason});
-    return refused;
+        add(path, kBadNameReason);
 }
 
-QList<RefusedPath> refusedByList(const QList<BackupListModel::Refused>& refused) {
-    QList<RefusedPath> result;
+void Refusals::addRefusedByList(const QList<BackupListModel::Refused>& refused) {
     for (const BackupListModel::Refused& each : refused)
-        result.append({each.path, refusalReason(each.reason)});
-    return result;
+        add(each.path, refusalReason(each.reason));
 }
 
-QString RefusalMessage(const QList<RefusedPath>& refused) {
+QString Refusals::message() const {
     QStringList parts;
-    if (refused.size() <= kMostNamed) {
-        for (const RefusedPath& each : refused)
+    if (m_count <= kMostNamed) {
+        for (const Named& each : m_named)
             parts.append(each.path + QStringLiteral("\r\rwas not added because ") + each.reason +
                          QLatin1Char('.'));
         return parts.join(QStringLiteral("\r\r"));
     }
-    QMap<QString, qsizetype> perReason;
-    QStringList reasons; // in the order they first occur
-    for (const RefusedPath& each : refused) {
-        if (!perReason.contains(each.reason))
-            reasons.append(each.reason);
-        ++perReason[each.reason];
-    }
     const QLocale locale;
-    parts.append(QStringLiteral("%1 files were not added:").arg(locale.toString(refused.size())));
-    for (const QString& reason : reasons)
-        parts.append(
-            QStringLiteral("%1 because %2.").arg(locale.toString(perReason.value(reason)), reason));
+    parts.append(QStringLiteral("%1 files were not added:").arg(locale.toString(m_count)));
+    for (const auto& [reason, count] : m_perReason)
+        parts.append(QStringLiteral("%1 because %2.").arg(locale.toString(count), reason));
     return parts.join(QLatin1Char('\r'));
 }

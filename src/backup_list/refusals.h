@@ -6,14 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// A path an adding command could not put into the list, and why; the reason completes the
-// sentence "... was not added because ".
-struct RefusedPath {
-    QString path;
-    QString reason;
-
-    bool operator==(const RefusedPath&) const = default;
-};
+#include <utility>
 
 inline const QString kBadNameReason = QStringLiteral("it has bad characters in the filename");
 
@@ -21,9 +14,26 @@ inline const QString kBadNameReason = QStringLiteral("it has bad characters in t
 // the name it is given.
 bool HasBadFileName(const QString& path);
 
-QList<RefusedPath> refusedForBadNames(const QStringList& paths);
-QList<RefusedPath> refusedByList(const QList<BackupListModel::Refused>& refused);
+// What one adding command could not put into the list, gathered for the one message it shows
+// at its end: each path with its reason, or, when there are many, their count per reason. Only
+// the first few paths are kept, so a command that meets a million of them stays small.
+class Refusals {
+public:
+    // reason completes the sentence "... was not added because ".
+    void add(const QString& path, const QString& reason);
+    void addBadNames(const QStringList& paths);
+    void addRefusedByList(const QList<BackupListModel::Refused>& refused);
 
-// The one message an adding command shows for all it refused: each path with its reason, or,
-// when there are many, their count per reason. Empty when nothing was refused.
-QString RefusalMessage(const QList<RefusedPath>& refused);
+    bool isEmpty() const { return m_count == 0; }
+    // The message; empty when nothing was refused.
+    QString message() const;
+
+private:
+    struct Named {
+        QString path;
+        QString reason;
+    };
+    QList<Named> m_named;
+    QList<std::pair<QString, qsizetype>> m_perReason; // in the order the reasons first came
+    qsizetype m_count = 0;
+};

@@ -73,18 +73,18 @@ bool IsInList(const BackupListModel& list, const QString& text) {
 void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& dialogs,
                      const QString& programFolder) {
     const QString stored = settings.read(kSnapshotKey);
-    QList<RefusedPath> refused;
+    Refusals refused;
     if (!stored.isEmpty()) {
         for (const QString& piece : UnscrambleSnapshot(stored).split(kPieceSeparator)) {
             if (!FileExists(piece) || IsInList(list, piece))
                 continue;
             const AddRefusal refusal = list.AddBackupEntry(piece);
             if (refusal != AddRefusal::None)
-                refused.append({piece, refusalReason(refusal)});
+                refused.add(piece, refusalReason(refusal));
         }
     }
     if (!refused.isEmpty())
-        dialogs.showMessage(RefusalMessage(refused), ApplicationTitle());
+        dialogs.showMessage(refused.message(), ApplicationTitle());
     if (dialogs.askYesNo(QStringLiteral("Would you like this software to open the folder where "
                                         "these sample files are stored (so that you can view "
                                         "them before working with them)?"),

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -206,6 +208,55 @@ TEST_F(BackupListControllerTest, AddFolderCancelledChangesNothingMore) {
     EXPECT_EQ(list.count(), 0);
 }
 
+TEST_F(BackupListControllerTest, ScansStartedTogetherAddInTheOrderAsked) {
+    QStringList dropped, picked;
+    for (int i = 0; i < 400; ++i) {
+        dropped.append(
+            QStringLiteral("%1/dropped/d%2/f.txt").arg(root).arg(i, 3, 10, QLatin1Char('0')));
+        picked.append(
+            QStringLiteral("%1/picked/p%2/f.txt").arg(root).arg(i, 3, 10, QLatin1Char('0')));
+    }
+    for (const QString& path : dropped + picked)
+        writeFile(path, "");
+    makeController();
+    QSignalSpy finished(controller.get(), &BackupListController::scanFinished);
+    // A drop while the folder command scans is not held back; it waits its turn.
+    dialogs.textAnswers.enqueue("txt");
+    dialogs.folderAnswers.enqueue(root + "/picked");
+    addFolder.click();
+    ASSERT_TRUE(dragAndDrop(filesData({root + "/dropped"})));
+    while (finished.count() < 2)
+        ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(list.entries(), picked + dropped);
+    EXPECT_FALSE(busy.isBusy());
+}
+
+TEST_F(BackupListControllerTest, ClosingDuringAScanEndsItAndTheBusyState) {
+    for (int i = 0; i < 1000; ++i)
+        writeFile(QStringLiteral("%1/pick/d%2/f.txt").arg(root).arg(i), "");
+    makeController();
+    dialogs.textAnswers.enqueue("*");
+    dialogs.folderAnswers.enqueue(root + "/pick");
+    addFolder.click();
+    ASSERT_TRUE(busy.isBusy());
+    controller.reset();
+    EXPECT_FALSE(busy.isBusy());
+}
+
+TEST_F(BackupListControllerTest, ScanFailuresReachTheReporter) {
+    makeController();
+    QSignalSpy finished(controller.get(), &BackupListController::scanFinished);
+    dialogs.textAnswers.enqueue("*");
+    dialogs.folderAnswers.enqueue(root + "/" + QString(300, QLatin1Char('n')));
+    addFolder.click();
+    waitForScan(finished);
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_EQ(reporter.reports[0].location,
+              "in Marrowby2021/08/31.AddFolder.GetSubDirectories2016 ");
+    EXPECT_EQ(reporter.reports[0].description, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_FALSE(busy.isBusy());
+}
+
 TEST_F(BackupListControllerTest, OneMessageNamesEverythingAScanRefused) {
     writeFile(root + "/pick/ok.txt", "x");
     writeFile(root + "/pick/semi;colon.txt", "x");
@@ -221,13 +272,13 @@ TEST_F(BackupListControllerTest, OneMessageNamesEverythingAScanRefused) {
     EXPECT_EQ(list.entries(), under(root, {"pick/ok.txt"}));
     const auto messages = dialogs.ofKind("message");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text,
-              root +
-                  QStringLiteral("/pick/bad\uFFFD.txt\r\rwas not added because it has bad "
-                                 "characters in the filename.\r\r") +
-                  root +
-                  "/pick/semi;colon.txt\r\rwas not added because its path contains "
-                  "\";\", which the list cannot store.");
+    EXPECT_EQ(messages[0].text, root +
+                                    "/pick/semi;colon.txt\r\rwas not added because its path "
+                                    "contains \";\", which the list cannot store.\r\r" +
+                                    root +
+                                    QStringLiteral("/pick/bad\uFFFD.txt\r\rwas not added "
+                                                   "because it has bad characters in the "
+                                                   "filename."));
 }
 
 TEST_F(BackupListControllerTest, DroppedFilesAndFoldersArriveInTheirOrder) {

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Folder-scan benchmark: adds a made tree of about 30,000 files in 1,500 folders through the
+# folder command and times `find DIR -type f` on the same tree, in one run side by side.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/common.sh
+install_missing_packages "${TALLOWICK_PACKAGES[@]}"
+configure_and_build build/bench-scan Release -DTALLOWICK_TESTS=OFF \
+    -DCMAKE_PROJECT_INCLUDE="$PWD/bench/scan.cmake"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench-scan/bench_scan
