@@ -158,6 +158,12 @@ BackupRunner& Form1::runner() {
 
 void Form1::start() {
     Form_Load();
+    // From here on, not while start-up loads it, every change of the list reaches "Files"
+    // within a second: one write for a burst of changes.
+    connect(m_list, &BackupListModel::listChanged, this, [this] {
+        if (!m_listSaveTimer.isActive())
+            m_listSaveTimer.start();
+    });
     if (ui->Check8->isChecked())
         showMinimized();
     else

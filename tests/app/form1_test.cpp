@@ -301,6 +301,16 @@ TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
     EXPECT_TRUE(QDir(TestEnvironment::tempFolder() + "/temp_rodevazidu").exists());
 }
 
+// A program that is killed later loses nothing: changes reach the store without a close.
+TEST_F(Form1Test, ListChangesAreStoredWithinASecondWithoutAClose) {
+    startWith({{"Files", "/kept.txt;"}});
+    window->backupList().addBackupEntries({"/a.txt"});
+    window->backupList().addBackupEntries({"/b.txt"});
+    window->backupList().removeEntry(0);
+    EXPECT_EQ(stored("Files"), "/kept.txt;"); // start-up stored nothing; the burst is not in yet
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("Files") == "/a.txt;/b.txt;"; }, 5000));
+}
+
 TEST_F(Form1Test, ChromeCommands) {
     startWith();
     auto* text5 = child<QLineEdit>("Text5");
