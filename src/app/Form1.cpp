@@ -203,7 +203,14 @@ void Form1::Form_Load() {
 
     guard.step(146, [&] {
         const QString desktop = DesktopFolderPath();
-        ui->Text5->setText(m_settings->read(QStringLiteral("Path"), desktop));
+        const QString path = m_settings->read(QStringLiteral("Path"), desktop);
+        // No folder has a longer name; the field would cut such a text and store it cut.
+        if (path.size() > kPathLimit)
+            throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
+                                         "has at most %2")
+                              .arg(path.size())
+                              .arg(kPathLimit));
+        ui->Text5->setText(path);
     });
 
     guard.step(148, [&] { m_scheduler->addIntervalColumn(); });

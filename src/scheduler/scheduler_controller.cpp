@@ -90,6 +90,8 @@ QString SchedulerController::status() const {
 
 void SchedulerController::setStatus(const QString& text) {
     m_controls.frame1->setTitle(text);
+    // Heard with the frame's name "Status" by those who cannot see the title.
+    m_controls.frame1->setAccessibleDescription(text);
 }
 
 int SchedulerController::selectedIntervalSeconds() const {

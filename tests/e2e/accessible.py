@@ -2,9 +2,11 @@
 """Reads or presses the objects of one running program as a screen reader does.
 
   accessible.py tree PID             prints the program's objects as JSON
-  accessible.py press PID ROLE NAME  does the first action of the first object with that
-                                     role and name ("press" for a button); exit code 1 when
-                                     there is none
+  accessible.py press PID ROLE NAME [WINDOW]
+                                     does the first action of the first object with that
+                                     role and name ("press" for a button), in the window of
+                                     that name when one is given; exit code 1 when there is
+                                     none
 """
 import json
 import sys
@@ -30,30 +32,31 @@ def text_of(obj):
     return text.getText(0, -1)
 
 
-def describe(obj):
-    children = []
+def children(obj):
     for index in range(min(obj.childCount, MAX_CHILDREN)):
         child = obj.getChildAtIndex(index)
         if child is not None:
-            children.append(describe(child))
+            yield child
+
+
+def describe(obj):
     return {
         "role": obj.getRoleName(),
         "name": obj.name,
         "description": obj.description,
         "text": text_of(obj),
         "childCount": obj.childCount,
-        "children": children,
+        "children": [describe(child) for child in children(obj)],
     }
 
 
 def find(obj, role, name):
     if obj.getRoleName() == role and obj.name == name:
         return obj
-    for child in obj:
-        if child is not None:
-            found = find(child, role, name)
-            if found is not None:
-                return found
+    for child in children(obj):
+        found = find(child, role, name)
+        if found is not None:
+            return found
     return None
 
 
@@ -66,7 +69,11 @@ def main():
         json.dump(describe(app), sys.stdout)
         return 0
     if command == "press":
-        target = find(app, sys.argv[3], sys.argv[4])
+        windows = list(children(app))
+        if len(sys.argv) > 5:
+            windows = [w for w in windows if w.name == sys.argv[5]]
+        target = next((found for found in (find(w, sys.argv[3], sys.argv[4]) for w in windows)
+                       if found is not None), None)
         if target is None:
             return 1
         target.queryAction().doAction(0)

@@ -310,10 +310,13 @@ std::optional<AccessibleObject> DesktopSession::accessibleTree(qint64 pid) {
     return AccessibleObjectFrom(document.object());
 }
 
-bool DesktopSession::press(qint64 pid, const QString& role, const QString& name) {
-    return runTool(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral(ACCESSIBLE_SCRIPT), "press", QString::number(pid), role, name})
-               .exitCode == 0;
+bool DesktopSession::press(qint64 pid, const QString& role, const QString& name,
+                           const QString& window) {
+    QStringList arguments{QStringLiteral(ACCESSIBLE_SCRIPT), "press", QString::number(pid), role,
+                          name};
+    if (!window.isEmpty())
+        arguments << window;
+    return runTool(QStringLiteral("/usr/bin/python3"), arguments).exitCode == 0;
 }
 
 void DesktopSession::writeSettings(const QByteArray& text) {

@@ -137,8 +137,9 @@ public:
     bool startAccessibility();
     // The objects of pid's windows; nothing when the program shows none (yet).
     std::optional<AccessibleObject> accessibleTree(qint64 pid);
-    // Does what a screen reader's "press" does to pid's first object with that role and name.
-    bool press(qint64 pid, const QString& role, const QString& name);
+    // Does what a screen reader's "press" does to pid's first object with that role and name,
+    // in its window of that name when one is given.
+    bool press(qint64 pid, const QString& role, const QString& name, const QString& window = {});
 
     // Starts the real program of the build.
     ChildProcess& startTallowick(const QStringList& arguments = {});

@@ -5,9 +5,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 
 #include <csignal>
@@ -248,4 +250,118 @@ TEST_F(DesktopTest, TwoCopiesPackingEveryFiveSecondsMakeOnlyWholeArchives) {
         EXPECT_TRUE(wholeLine.match(QString::fromUtf8(line).remove(u'\r')).hasMatch())
             << line.toStdString();
     }
+}
+
+namespace {
+// Every value of the program's group as the settings file holds it now.
+QMap<QString, QString> StoredValues(const QString& settingsFile) {
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Tallowick"));
+    QMap<QString, QString> values;
+    for (const QString& key : settings.childKeys())
+        values.insert(key, settings.value(key).toString());
+    return values;
+}
+
+// The step numbers of the "Application Error" boxes pid shows, each read and answered in turn,
+// until expected of them have come.
+QList<int> AnswerFailureReports(DesktopSession& session, qint64 pid, int expected) {
+    static const QRegularExpression stepText(QStringLiteral("at line (\\d+)"));
+    QList<int> steps;
+    QString previous;
+    while (steps.size() < expected) {
+        QString text;
+        const bool shown = WaitUntil([&] {
+            const auto tree = session.accessibleTree(pid);
+            const AccessibleObject* box = tree ? tree->find("alert", "Application Error") : nullptr;
+            const auto labels = box ? box->findAll("label") : QList<const AccessibleObject*>();
+            for (const AccessibleObject* label : labels) {
+                if (label->name.contains(stepText))
+                    text = label->name;
+            }
+            return !text.isEmpty() && text != previous;
+        });
+        if (!shown)
+            break;
+        steps << stepText.match(text).captured(1).toInt();
+        previous = text;
+        session.press(pid, "push button", "OK", "Application Error");
+    }
+    return steps;
+}
+} // namespace
+
+// A settings file spoilt in every value, and a list longer than the program takes, full of
+// bytes that are no text: start-up reports each value it cannot use with its step, goes on to
+// the end, and the window works; no value the user left is written over.
+TEST_F(FaultsTest, ASpoiltSettingsFileIsReportedStepByStepAndKeptAsItWas) {
+    const QByteArray mebibyte(1024 * 1024, 'x');
+    QByteArray files;
+    for (int i = 0; i < 40000; ++i)
+        files += session.root().toUtf8() + "/gone/" + QByteArray::number(i) + "-\xff\xfe\xc3.txt;";
+    const QList<QByteArray> values = {
+        "Files=\"" + files + '"',
+        "Path=" + mebibyte,
+        "OftenIndex=abc",
+        "StartStopState=O\x1bn",
+        "WhereOption=123456789012345678901234567890",
+        "Backup%20Option=\x01\x02\x1b[2J",
+        "Check1=" + QByteArray(1024 * 1024, '7'),
+        "Include%20Date=99999999999999999999",
+        "Windows%20Startup=" + mebibyte,
+        "Minimized=\x07On",
+        "LastFolderDot=\x01\x02",
+        "LastFolder=" + mebibyte,
+        "Extension=\x7f*",
+        "Snapshot=%%%\x01",
+    };
+    session.writeSettings("[Tallowick]\n" + values.join('\n') + "\n[Notes]\nkept=mine\n");
+    const auto before = StoredValues(session.settingsFile());
+    ChildProcess& program = session.startTallowick();
+    ASSERT_TRUE(session.waitForWindow("Tallowick", program.pid()));
+    const QList<int> steps = AnswerFailureReports(session, program.pid(), 5);
+    EXPECT_EQ(steps, QList<int>({146, 182, 206, 216, 224}));
+
+    const auto after = StoredValues(session.settingsFile());
+    for (auto value = before.cbegin(); value != before.cend(); ++value) {
+        if (value.key() != "Backup Option") { // set to what the window shows
+            EXPECT_EQ(after.value(value.key()), value.value()) << value.key().toStdString();
+        }
+    }
+    EXPECT_EQ(after.value("Backup Option"), "2");
+
+    // The entries past the list's limit are named in a message of their own.
+    const auto tree = session.accessibleTree(program.pid());
+    ASSERT_TRUE(tree);
+    const AccessibleObject* message = tree->find("alert", "Tallowick");
+    ASSERT_TRUE(message);
+    const auto labels = message->findAll("label");
+    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const AccessibleObject* label) {
+        return label->name.startsWith("7233 stored entries were not loaded");
+    }));
+    EXPECT_FALSE(tree->find("alert", "Application Error")); // five reports, no more
+    const AccessibleObject* list = tree->find("tree", kBackupList);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->childCount, 1 + 32767); // the header and the rows
+
+    ASSERT_TRUE(session.press(program.pid(), "push button", "OK", "Tallowick"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto now = session.accessibleTree(program.pid());
+        return now && !now->find("alert", "Tallowick");
+    }));
+
+    // The window works: auto backup can be switched on.
+    ASSERT_TRUE(press(program.pid(), "Turn On Auto Backup"));
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto now = session.accessibleTree(program.pid());
+        return now && now->find("push button", "Turn Off Auto Backup");
+    }));
+    session.closeWindow(*session.waitForWindow("Tallowick", program.pid()));
+    EXPECT_EQ(program.waitForExit(), 0);
+    const auto closed = StoredValues(session.settingsFile());
+    EXPECT_EQ(closed.value("StartStopState"), "On");
+    EXPECT_EQ(closed.value("Files").count(u';'), 32767);
+    for (const char* key : {"Path", "OftenIndex", "Check1", "Windows Startup", "LastFolder"})
+        EXPECT_EQ(closed.value(key), before.value(key)) << key;
+    EXPECT_EQ(QSettings(session.settingsFile(), QSettings::IniFormat).value("Notes/kept"), "mine");
 }
