@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 
 // The real program ended in other ways than by its close box, fed bad input, and writing where
 // the disk says no. The window is read and pressed as a screen reader does.
@@ -265,8 +267,19 @@ QMap<QString, QString> StoredValues(const QString& settingsFile) {
     return values;
 }
 
+// The text of the failure report pid shows; empty when it shows none.
+QString ShownFailureReport(DesktopSession& session, qint64 pid) {
+    const auto tree = session.accessibleTree(pid);
+    const AccessibleObject* box = tree ? tree->find("alert", "Application Error") : nullptr;
+    QString text;
+    for (const AccessibleObject* label :
+         box ? box->findAll("label") : QList<const AccessibleObject*>())
+        text += label->name;
+    return text;
+}
+
 // The step numbers of the "Application Error" boxes pid shows, each read and answered in turn,
-// until expected of them have come.
+// until expected of them have come and the last one has gone.
 QList<int> AnswerFailureReports(DesktopSession& session, qint64 pid, int expected) {
     static const QRegularExpression stepText(QStringLiteral("at line (\\d+)"));
     QList<int> steps;
@@ -274,14 +287,8 @@ QList<int> AnswerFailureReports(DesktopSession& session, qint64 pid, int expecte
     while (steps.size() < expected) {
         QString text;
         const bool shown = WaitUntil([&] {
-            const auto tree = session.accessibleTree(pid);
-            const AccessibleObject* box = tree ? tree->find("alert", "Application Error") : nullptr;
-            const auto labels = box ? box->findAll("label") : QList<const AccessibleObject*>();
-            for (const AccessibleObject* label : labels) {
-                if (label->name.contains(stepText))
-                    text = label->name;
-            }
-            return !text.isEmpty() && text != previous;
+            text = ShownFailureReport(session, pid);
+            return text.contains(stepText) && text != previous;
         });
         if (!shown)
             break;
@@ -289,6 +296,8 @@ QList<int> AnswerFailureReports(DesktopSession& session, qint64 pid, int expecte
         previous = text;
         session.press(pid, "push button", "OK", "Application Error");
     }
+    // A button pressed this way reacts a moment later.
+    WaitUntil([&] { return ShownFailureReport(session, pid) != previous; });
     return steps;
 }
 } // namespace
@@ -499,4 +508,139 @@ TEST_F(RefusingDestinationTest, AFullFileSystemKeepsTheEarlierBackups) {
                         "destination is not tried";
     writeEarlierBackups();
     expectTheRunToKeepEverything(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+}
+
+namespace {
+// Every file of a folder with its content; a FIFO as its kind.
+QMap<QString, QByteArray> FolderSnapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System)) {
+        // Reading a FIFO would wait for a writer.
+        files.insert(file.fileName(),
+                     file.isFile() ? readFile(file.filePath()) : QByteArray("<not a file>"));
+    }
+    return files;
+}
+} // namespace
+
+// Names that a shell, the archiver or the log could take for something else go through the
+// adding, a per-file run and a zip run as plain names: each is backed up or reported, and no
+// source file is changed or deleted.
+TEST_F(FaultsTest, AwkwardNamesAreBackedUpOrReportedAndNeverTouched) {
+    const QString names = session.root() + "/names";
+    const QString destination = session.root() + "/backups";
+    const QString lineFeed = "line\nfeed.txt";
+    const QString longName = QString(246, u'n') + ".txt"; // its backup's name is too long
+    const QList<std::pair<QString, QByteArray>> files = {
+        {"-sdel", "not a switch"},     {"@list", "not a list file"},
+        {"x*.txt", "not a wildcard"},  {"xyz.txt", "the one x*.txt could mean"},
+        {"a;b", "two entries in one"}, {lineFeed, "two lines in one"},
+        {longName, "a long name"},
+    };
+    for (const auto& [name, content] : files)
+        writeFile(names + u'/' + name, content);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(names + "/pipe").constData(), 0600), 0);
+    QDir().mkpath(destination);
+    const auto sources = FolderSnapshot(names);
+    // The folder scan takes regular files only; the FIFO comes in by the stored list.
+    session.writeSettings("[Tallowick]\nStartStopState=Off\nWhereOption=1\nInclude%20Date=Off\n"
+                          "Path=" +
+                          destination.toUtf8() + "/\nLastFolder=" + names.toUtf8() + "\nFiles=\"" +
+                          names.toUtf8() + "/pipe;\"\n");
+    ChildProcess& program = session.startTallowick();
+    const qint64 pid = program.pid();
+    ASSERT_TRUE(session.waitForWindow("Tallowick", pid));
+
+    // All files of the folder, of every extension.
+    ASSERT_TRUE(press(pid, "Add All File(s) In Folder"));
+    ASSERT_TRUE(WaitUntil([&] { return session.press(pid, "push button", "OK", "Tallowick"); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return session.press(pid, "push button", "Choose", "Please select folder:"); }));
+    QString refusal;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto tree = session.accessibleTree(pid);
+        const AccessibleObject* message = tree ? tree->find("alert", "Tallowick") : nullptr;
+        for (const AccessibleObject* label :
+             message ? message->findAll("label") : QList<const AccessibleObject*>())
+            refusal += label->name;
+        return !refusal.isEmpty();
+    }));
+    EXPECT_TRUE(refusal.startsWith(names + "/a;b")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("was not added because its path contains \";\""));
+    ASSERT_TRUE(session.press(pid, "push button", "OK", "Tallowick"));
+    QStringList expectedRows{names + "/pipe"};
+    for (const auto& [name, content] : files) {
+        if (name != "a;b")
+            expectedRows << names + u'/' + name;
+    }
+    expectedRows.sort();
+    QStringList rows;
+    EXPECT_TRUE(WaitUntil([&] {
+        rows = listRows(pid).value_or(QStringList());
+        rows.sort();
+        return rows == expectedRows;
+    })) << rows.join(" | ").toStdString();
+
+    const QString logFile = session.tempFolder() + "/Tallowick.txt";
+    const auto log = [&] {
+        return QString::fromUtf8(readFile(logFile)).split("\r\n", Qt::SkipEmptyParts);
+    };
+    const auto runAndWaitFor = [&](const QString& status) {
+        EXPECT_TRUE(press(pid, "Backup Now (Test)"));
+        QString shown;
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto tree = session.accessibleTree(pid);
+            const AccessibleObject* line = tree ? tree->find("panel", "Status") : nullptr;
+            shown = line ? line->description : QString();
+            return shown.startsWith(status);
+        })) << shown.toStdString();
+    };
+
+    // Per-file: every regular file under its backup name, the long one refused by its name.
+    runAndWaitFor("Auto Backup finished with 2 problem(s) at ");
+    QStringList backups;
+    for (const auto& [name, content] : files) {
+        if (name == "a;b" || name == longName)
+            continue;
+        const QString backup = name.contains(u'.')
+                                   ? name.section(u'.', 0, -2) + "." + name.section(u'.', -1) +
+                                         " Backup." + name.section(u'.', -1)
+                                   : name + " Backup";
+        backups << backup;
+        EXPECT_EQ(readFile(destination + u'/' + backup), content) << backup.toStdString();
+    }
+    backups.sort();
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              backups);
+    const QStringList perFileLines = log();
+    EXPECT_EQ(perFileLines.size(), 7);
+    const auto logged = [&](const QString& start, const QString& end = {}) {
+        return std::any_of(perFileLines.cbegin(), perFileLines.cend(), [&](const QString& line) {
+            return line.startsWith(start) && line.endsWith(end);
+        });
+    };
+    EXPECT_TRUE(logged("line\\nfeed.txt was backup saved at "));
+    EXPECT_TRUE(logged("pipe was not backed up at ", ": not a regular file"));
+    EXPECT_TRUE(logged(longName + " was not backed up at ",
+                       ": " + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
+
+    // Zip: one archive of the regular files under names the archiver reads as plain names.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return session.press(pid, "check box", "Backup all files as one zip file"); }));
+    runAndWaitFor("Auto Backup finished with 1 problem(s) at ");
+    const QString archive = destination + "/Backup.zip";
+    EXPECT_EQ(SevenZip({"t", archive}).exitCode, 0);
+    QStringList packed{"-sdel", "@list", "x_.txt", "xyz.txt", "line_feed.txt", longName};
+    packed.sort();
+    EXPECT_EQ(ArchiveNames(archive), packed);
+    EXPECT_EQ(SevenZip({"e", "-so", archive, "x_.txt"}).output, "not a wildcard");
+    const QStringList zipLines = log().mid(perFileLines.size());
+    ASSERT_EQ(zipLines.size(), 1);
+    EXPECT_TRUE(zipLines[0].startsWith("pipe was not backed up at "));
+    // A file the zip run cannot gather is also reported at its step.
+    EXPECT_EQ(AnswerFailureReports(session, pid, 1), QList<int>{156});
+
+    EXPECT_EQ(FolderSnapshot(names), sources);
+    session.closeWindow(*session.waitForWindow("Tallowick", pid));
+    EXPECT_EQ(program.waitForExit(), 0);
 }
