@@ -58,8 +58,9 @@ TEST_F(FaultsTest, TheListOutlivesATerminatedOrKilledProgram) {
         int signal;
         bool endsNormally; // ran the close sequence and exited with 0
     };
-    for (const Case c : {Case{SIGTERM, true}, Case{SIGKILL, false}}) {
-        SCOPED_TRACE(c.signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    for (const Case c :
+         {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, true}, Case{SIGKILL, false}}) {
+        SCOPED_TRACE(::strsignal(c.signal));
         session.writeSettings("[Tallowick]\nStartStopState=Off\n");
         ChildProcess& first = session.startTallowick();
         ASSERT_TRUE(session.waitForWindow("Tallowick", first.pid()));
