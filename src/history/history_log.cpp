@@ -36,3 +36,10 @@ QByteArray HistoryLineBytes(const QString& line) {
 void AppendHistoryLine(const QString& logPath, const QString& line) {
     AppendWhole(logPath, HistoryLineBytes(line));
 }
+
+void AppendHistoryLines(const QString& logPath, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += HistoryLineBytes(line);
+    AppendWhole(logPath, bytes);
+}
