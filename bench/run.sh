@@ -63,6 +63,14 @@ cp_and_sync() { cp --reflink=auto --preserve=timestamps "$work/src/$1"/* "$2"/ &
 rsync_and_sync() { rsync -a --whole-file "$work/src/$1"/ "$2"/ && sync; }
 sevenzip_direct() { 7za a "$2/direct.zip" "@$work/$1.list"; }
 
+# Gives every source of a set a new modification time, whole seconds apart from the last one,
+# so that rsync's quick check (which compares whole seconds) sees every file as changed.
+stamp=$(date +%s)
+touch_all() {
+    stamp=$((stamp + 2))
+    find "$work/src/$1" -type f -exec touch -d "@$stamp" {} +
+}
+
 # pair LABEL GOAL PREPARE OURS REFERENCE [SECOND_REFERENCE]: runs both sides $runs times,
 # alternating which goes first, and prints one row.
 pair() {
@@ -109,7 +117,7 @@ for set in "${sets[@]}"; do
     ours_perfile "$name" "$d/ours" && rsync -a "$work/src/$name"/ "$d/rsync"/ \
         && mkdir -p "$d/cp" && sync
     pair "$what per-file, over backups / rsync+sync" "<=1.00" \
-        "find $work/src/$name -type f -exec touch {} + && sync" \
+        "touch_all $name && sync" \
         "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync" "cp_and_sync $name $d/cp"
     pair "$what zip / 7za a direct" "<=1.05" \
         "fresh $d/zip-ours $d/zip-ref" "ours_zip $name $d/zip-ours" "sevenzip_direct $name $d/zip-ref"

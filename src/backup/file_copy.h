@@ -63,8 +63,9 @@ private:
     QList<Waiting> m_waiting;
 };
 
-// Makes target a readable stand-in for source: a hard link where the file system allows
-// one, else a copy. An existing target is replaced.
+// Makes target a readable stand-in for the regular file source: a hard link where the file
+// system allows one, else a copy. An existing target is replaced, unless it is a link to
+// source already.
 void LinkOrCopy(const QString& source, const QString& target);
 
 // Renames from over to, in one step.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -175,11 +176,20 @@ void flushFolders(const std::set<QString>& folders) {
     }
 }
 
-// Gives the open file without a name the name path; false when path exists already.
+// Gives the open file without a name the name path; false when path exists already. Newer
+// kernels link the descriptor itself; older ones need its /proc path.
 bool linkUnnamed(int fd, const QString& path) {
+    static std::atomic<bool> linksDescriptors = true;
+    const QByteArray target = native(path);
+    if (linksDescriptors && ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (linksDescriptors && (errno == EPERM || errno == ENOENT || errno == EINVAL))
+        linksDescriptors = false;
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, native(path).constData(),
-                 AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) ==
+        0)
         return true;
     if (errno == EEXIST)
         return false;
@@ -307,7 +317,18 @@ void CopyBatch::clear() {
 void LinkOrCopy(const QString& source, const QString& target) {
     const QByteArray from = native(source);
     const QByteArray to = native(target);
-    RemoveFileQuietly(target);
+    struct stat sourceInfo {};
+    if (::stat(from.constData(), &sourceInfo) != 0)
+        throwLastError();
+    if (!S_ISREG(sourceInfo.st_mode))
+        throw Failure(QStringLiteral("not a regular file"));
+    struct stat targetInfo {};
+    if (::lstat(to.constData(), &targetInfo) == 0) {
+        // Linked by an earlier run: it shows the file as it is now.
+        if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+            return;
+        ::unlink(to.constData());
+    }
     if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
         return;
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)

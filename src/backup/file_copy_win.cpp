@@ -133,6 +133,8 @@ void CopyBatch::clear() {
 
 void LinkOrCopy(const QString& source, const QString& target) {
     const std::wstring to = wide(target);
+    if (stateOf(wide(source)).dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        throw Failure(QStringLiteral("not a regular file"));
     DeleteFileW(to.c_str());
     if (CreateHardLinkW(to.c_str(), wide(source).c_str(), nullptr))
         return;

@@ -16,7 +16,9 @@ constexpr qint64 kBatchBytes = 256 * 1024 * 1024;
 
 struct PendingEntry {
     EntryResult result;
-    int slot = -1; // the complete copy in the batch, when result.ok
+    QString name;   // the source's file name
+    QString folder; // where its backup goes
+    int slot = -1;  // the complete copy in the batch, when result.ok
     qint64 bytes = 0;
 };
 
@@ -48,11 +50,11 @@ private:
     // The backup copy's full path; empty with the reason set when there is none.
     QString destinationOf(PendingEntry& entry) {
         const QString& path = entry.result.source;
-        const QString name = FileNameOf(path);
-        QString folder;
+        const QString& name = entry.name = FileNameOf(path);
+        QString& folder = entry.folder;
         switch (m_options.destination) {
         case DestinationChoice::FixedFolder:
-            folder = EnsureTrailingSeparator(m_options.destinationFolder);
+            folder = m_fixedFolder;
             break;
         case DestinationChoice::FileFolder:
             folder = path.left(path.size() - name.size());
@@ -75,8 +77,7 @@ private:
         EntryResult& result = entry.result;
         if (!result.reason.isEmpty())
             return;
-        const QString folder = result.destination.left(result.destination.size() -
-                                                       FileNameOf(result.destination).size());
+        const QString& folder = entry.folder;
         if (!folderReady(folder)) {
             result.reason = QStringLiteral("destination folder not found");
             return;
@@ -147,7 +148,7 @@ private:
             EntryResult& result = entry.result;
             if (result.ok)
                 install(entry, flushProblem);
-            const QString name = FileNameOf(result.source);
+            const QString& name = entry.name;
             if (result.ok) {
                 lines.append(name + QStringLiteral(" was backup saved at ") + now);
             } else {
@@ -178,6 +179,7 @@ private:
 
     RunContext& m_run;
     const BackupOptions& m_options;
+    const QString m_fixedFolder = EnsureTrailingSeparator(m_options.destinationFolder);
     CopyBatch m_copies;
     const int m_batchFiles = CopyBatch::capacity();
     QList<PendingEntry> m_batch;

@@ -114,15 +114,15 @@ private:
             result.destination = QDir(workFolder).filePath(name);
             m_run.guard.step(156, [&] {
                 try {
-                    if (const QString problem = SourceProblem(result.source); !problem.isEmpty())
-                        throw Failure(problem);
                     LinkOrCopy(result.source, result.destination);
                     result.ok = true;
                 } catch (const Failure& failure) {
                     // A stale file of this name from an earlier run must not be packed.
                     RemoveFileQuietly(result.destination);
-                    result.reason = failure.description();
-                    throw;
+                    result.reason = SourceProblem(result.source);
+                    if (result.reason.isEmpty())
+                        result.reason = failure.description();
+                    throw Failure(result.reason);
                 }
             });
             if (result.ok) {

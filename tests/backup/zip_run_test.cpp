@@ -116,6 +116,22 @@ TEST_F(ZipRunTest, PlainArchiveIsBuiltAnewAndAStampedOneIsAddedTo) {
     }
 }
 
+// Gathered files stay in the work folder between runs; a later run must still pack the files
+// as they are then, whether edited in place or replaced by a new file.
+TEST_F(ZipRunTest, ALaterRunPacksTheFilesAsTheyAreThen) {
+    BackupOptions o = zipOptions();
+    o.entries = {source("edited.txt", "one"), source("replaced.txt", "two")};
+    RecordingObserver observer;
+    ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+    writeFile(o.entries[0], "one, edited");
+    writeFile(path("src/new.txt"), "two, replaced");
+    ASSERT_TRUE(QFile::remove(o.entries[1]));
+    ASSERT_TRUE(QFile::rename(path("src/new.txt"), o.entries[1]));
+    ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+    EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "edited.txt"), "one, edited");
+    EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "replaced.txt"), "two, replaced");
+}
+
 TEST_F(ZipRunTest, ArchiverIsFoundBesideTheProgramOrTheOldArchiveStays) {
     struct Case {
         bool besideProgram;
