@@ -168,6 +168,34 @@ TEST_F(ZipRunTest, ArchiverIsFoundBesideTheProgramOrTheOldArchiveStays) {
     }
 }
 
+// Stops as soon as the archiver has begun to write.
+class StopOnceArchiving : public RecordingObserver {
+public:
+    explicit StopOnceArchiving(QString folder)
+        : m_folder(std::move(folder)) {}
+    bool stopRequested() const override {
+        return !QDir(m_folder)
+                    .entryList({".tallowick-tmp-*"}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
+    }
+
+private:
+    QString m_folder;
+};
+
+TEST_F(ZipRunTest, StoppingEndsTheArchiverAndKeepsTheOldArchive) {
+    BackupOptions o = zipOptions();
+    makeArchive(path("dest/Backup.zip"), source("earlier.txt", "earlier"));
+    const QByteArray before = readFile(path("dest/Backup.zip"));
+    o.entries = {source("big.txt", patterned(16 * 1024 * 1024, 4).toBase64())};
+    StopOnceArchiving observer(path("dest"));
+    const RunSummary summary = SaveAll(o, observer);
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(readFile(path("dest/Backup.zip")), before);
+    EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+    EXPECT_TRUE(historyLines().isEmpty());
+}
+
 TEST_F(ZipRunTest, AnotherRunHoldingTheWorkFolderLeavesItsFilesAlone) {
     BackupOptions o = zipOptions();
     o.workFolderWaitMsecs = 0;
