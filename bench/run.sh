@@ -4,6 +4,7 @@
 #
 #   bench/run.sh           one 1 GiB file, 1,000 files of 1 MiB, 10,000 files of 4 KiB
 #   bench/run.sh --quick   a 64 MiB file, 100 files of 1 MiB, 1,000 files of 4 KiB
+#   bench/run.sh [--quick] big|mid|small...   only the sets named
 #
 # RUNS=n sets the runs per workload (default 3); BENCH_DIR the folder the data sets go in
 # (default $TMPDIR or /tmp; it must have room for about four copies of the data).
@@ -16,10 +17,17 @@ bench=$PWD/build/bench/tallowick_bench
 
 runs=${RUNS:-3}
 if [ "${1:-}" = --quick ]; then
-    sets=("big:1:64" "mid:100:1" "small:1000:0")
+    shift
+    all=("big:1:64" "mid:100:1" "small:1000:0")
 else
-    sets=("big:1:1024" "mid:1000:1" "small:10000:0")
+    all=("big:1:1024" "mid:1000:1" "small:10000:0")
 fi
+sets=()
+for set in "${all[@]}"; do
+    if [ $# -eq 0 ] || [[ " $* " == *" ${set%%:*} "* ]]; then
+        sets+=("$set")
+    fi
+done
 
 work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/tallowick-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -51,10 +59,16 @@ median() {
     sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# Each side starts from a settled disk: the removals and writes of the other side done.
+settle() {
+    sync
+    sleep 1
+}
+
 fresh() {
     rm -rf "$@"
     mkdir -p "$@"
-    sync
+    settle
 }
 
 ours_perfile() { "$bench" perfile "$work/$1.list" "$2" "$work/temp"; }
@@ -72,20 +86,26 @@ touch_all() {
 }
 
 # pair LABEL GOAL PREPARE OURS REFERENCE [SECOND_REFERENCE]: runs both sides $runs times,
-# alternating which goes first, and prints one row.
+# alternating which goes first, PREPARE before each, and prints one row.
 pair() {
     local label=$1 goal=$2 prepare=$3 ours=$4 reference=$5 second=${6:-}
     local o=() r=() s=()
     for ((i = 1; i <= runs; i++)); do
-        eval "$prepare"
         if ((i % 2)); then
+            eval "$prepare"
             o+=("$(eval "seconds $ours")")
+            eval "$prepare"
             r+=("$(eval "seconds $reference")")
         else
+            eval "$prepare"
             r+=("$(eval "seconds $reference")")
+            eval "$prepare"
             o+=("$(eval "seconds $ours")")
         fi
-        [ -n "$second" ] && s+=("$(eval "seconds $second")")
+        if [ -n "$second" ]; then
+            eval "$prepare"
+            s+=("$(eval "seconds $second")")
+        fi
     done
     local om rm sm ratio extra=""
     om=$(printf '%s\n' "${o[@]}" | median)
@@ -117,7 +137,7 @@ for set in "${sets[@]}"; do
     ours_perfile "$name" "$d/ours" && rsync -a "$work/src/$name"/ "$d/rsync"/ \
         && mkdir -p "$d/cp" && sync
     pair "$what per-file, over backups / rsync+sync" "<=1.00" \
-        "touch_all $name && sync" \
+        "touch_all $name && settle" \
         "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync" "cp_and_sync $name $d/cp"
     pair "$what zip / 7za a direct" "<=1.05" \
         "fresh $d/zip-ours $d/zip-ref" "ours_zip $name $d/zip-ours" "sevenzip_direct $name $d/zip-ref"

@@ -71,8 +71,7 @@ void LinkOrCopy(const QString& source, const QString& target);
 // Renames from over to, in one step.
 void ReplaceFile(const QString& from, const QString& to);
 
-// Makes sure the content of files has reached the disk, flushing each file system once
-// where the platform allows it.
+// Makes sure the content of each of a few files has reached the disk.
 void FlushToDisk(const QStringList& files);
 
 // Replaces the content of path with bytes, every write checked.

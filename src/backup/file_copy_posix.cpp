@@ -4,7 +4,6 @@
 #include "temporary_files.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -343,10 +342,11 @@ void ReplaceFile(const QString& from, const QString& to) {
 }
 
 void FlushToDisk(const QStringList& files) {
-    std::set<QString> folders;
-    for (const QString& file : files)
-        folders.insert(QFileInfo(file).path());
-    flushFolders(folders);
+    for (const QString& file : files) {
+        Descriptor fd(::open(native(file).constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+            throwLastError();
+    }
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {

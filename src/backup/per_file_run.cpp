@@ -5,8 +5,8 @@
 #include "temporary_files.h"
 
 #include <QHash>
-
 #include <QList>
+
 #include <algorithm>
 
 namespace {
