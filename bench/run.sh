@@ -7,7 +7,8 @@
 #   bench/run.sh [--quick] big|mid|small...   only the sets named
 #
 # RUNS=n sets the runs per workload (default 3); BENCH_DIR the folder the data sets go in
-# (default $TMPDIR or /tmp; it must have room for about four copies of the data).
+# (default $TMPDIR or /tmp; it must have room for about four copies of the data);
+# BENCH_VERBOSE=1 prints every run's times as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/common.sh
@@ -107,6 +108,9 @@ pair() {
             s+=("$(eval "seconds $second")")
         fi
     done
+    if [ -n "${BENCH_VERBOSE:-}" ]; then
+        echo "    ours: ${o[*]}  reference: ${r[*]}  ${s[*]:+in-place cp: ${s[*]}}"
+    fi
     local om rm sm ratio extra=""
     om=$(printf '%s\n' "${o[@]}" | median)
     rm=$(printf '%s\n' "${r[@]}" | median)

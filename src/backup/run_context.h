@@ -22,8 +22,6 @@ public:
     // Appends history lines at the given step; a run without a log path writes none.
     void log(int step, const QStringList& lines);
     void log(int step, const QString& line) { log(step, QStringList{line}); }
-    // Reports the exception in flight as a failure of the given step; returns its wording.
-    QString reportCurrent(int step);
     RunSummary summary() const;
 
 private:

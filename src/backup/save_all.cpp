@@ -30,12 +30,6 @@ void RunContext::log(int step, const QStringList& lines) {
     guard.step(step, [&] { AppendHistoryLines(options.historyLogPath, lines); });
 }
 
-QString RunContext::reportCurrent(int step) {
-    const QString wording = describeCurrentException();
-    observer.failure(FailureReport{kLocation, step, wording});
-    return wording;
-}
-
 RunSummary RunContext::summary() const {
     QString status;
     if (stopped)
