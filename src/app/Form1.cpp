@@ -344,6 +344,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // The work folder's files go once no other running copy is packing from it.
     if (!m_temporaryFolder.isEmpty()) {
         QLockFile lock(WorkFolderLockPath(m_temporaryFolder));
+        lock.setStaleLockTime(0); // a lock is stale only when its process is gone
         if (lock.tryLock(0))
             ForceDeleteFile(ZipWorkFolder(m_temporaryFolder) + QStringLiteral("/*.*"));
     }
