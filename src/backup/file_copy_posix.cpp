@@ -27,7 +27,7 @@ constexpr int kMostWaiting = 1000;
 constexpr int kDescriptorsKeptFree = 64;
 
 [[noreturn]] void throwErrno(int error) {
-    throw Failure(QString::fromLocal8Bit(std::strerror(error)));
+    throw Failure(SystemErrorText(error));
 }
 
 [[noreturn]] void throwLastError() {

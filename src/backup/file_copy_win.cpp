@@ -12,14 +12,7 @@
 
 namespace {
 [[noreturn]] void throwError(DWORD error) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString wording =
-        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Error %1").arg(error);
-    LocalFree(text);
-    throw Failure(wording);
+    throw Failure(SystemErrorText(error));
 }
 
 [[noreturn]] void throwLastError() {
