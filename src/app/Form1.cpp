@@ -73,7 +73,6 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
 #endif
     // Hidden in the tray, the window is still the program: closing a dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    ui->ListView1->setModel(m_list);
 
     connect(m_busy, &BusyState::busyChanged, this, [](bool busy) {
         if (busy)
