@@ -157,6 +157,12 @@ BackupRunner& Form1::runner() {
 
 void Form1::start() {
     Form_Load();
+    // From here on, not while start-up loads it, every change of the list reaches "Files"
+    // within a second: one write for a burst of changes.
+    connect(m_list, &BackupListModel::listChanged, this, [this] {
+        if (!m_listSaveTimer.isActive())
+            m_listSaveTimer.start();
+    });
     if (ui->Check8->isChecked())
         showMinimized();
     else
@@ -196,7 +202,14 @@ void Form1::Form_Load() {
 
     guard.step(146, [&] {
         const QString desktop = DesktopFolderPath();
-        ui->Text5->setText(m_settings->read(QStringLiteral("Path"), desktop));
+        const QString path = m_settings->read(QStringLiteral("Path"), desktop);
+        // No folder has a longer name; the field would cut such a text and store it cut.
+        if (path.size() > kPathLimit)
+            throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
+                                         "has at most %2")
+                              .arg(path.size())
+                              .arg(kPathLimit));
+        ui->Text5->setText(path);
     });
 
     guard.step(148, [&] { m_scheduler->addIntervalColumn(); });

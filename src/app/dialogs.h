@@ -9,9 +9,10 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // A plain message with an OK button and no icon.
+    // A plain message with an OK button and no icon. Returns at once; the message stays until
+    // the person closes it.
     virtual void showMessage(const QString& text, const QString& caption) = 0;
-    // A warning with an OK button.
+    // A warning with an OK button; returns at once, as showMessage does.
     virtual void showWarning(const QString& text, const QString& caption) = 0;
     // Yes/No question; true for Yes.
     virtual bool askYesNo(const QString& text, const QString& caption) = 0;

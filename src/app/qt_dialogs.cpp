@@ -7,12 +7,23 @@
 #include <QMessageBox>
 #include <QUrl>
 
+namespace {
+// A message needs no answer, so nothing waits for one: the program goes on (a start-up that
+// meets a bad list still starts its countdown) and the box stays until it is closed.
+void ShowWithoutWaiting(QWidget* owner, QMessageBox::Icon icon, const QString& text,
+                        const QString& caption) {
+    auto* box = new QMessageBox(icon, caption, text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+} // namespace
+
 void QtDialogs::showMessage(const QString& text, const QString& caption) {
-    QMessageBox::information(m_owner, caption, text);
+    ShowWithoutWaiting(m_owner, QMessageBox::NoIcon, text, caption);
 }
 
 void QtDialogs::showWarning(const QString& text, const QString& caption) {
-    QMessageBox::warning(m_owner, caption, text);
+    ShowWithoutWaiting(m_owner, QMessageBox::Warning, text, caption);
 }
 
 bool QtDialogs::askYesNo(const QString& text, const QString& caption) {

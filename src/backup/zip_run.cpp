@@ -6,14 +6,33 @@
 #include "temporary_files.h"
 #include "work_folder.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QLockFile>
+#include <QSysInfo>
 
 namespace {
 constexpr int kLockRetryMsecs = 250;
+// A lock file without an owner is being written right now, or was left half-written.
+constexpr qint64 kOwnerlessLockMsecs = 1000;
+
+// A lock that no running run holds: one this process failed to remove (a process makes one
+// run at a time), or one whose owner was never written. Left alone, it would keep every later
+// zip run out.
+bool isAbandoned(const QLockFile& lock, const QString& path) {
+    qint64 owner = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&owner, &host, &application))
+        return owner == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
+    const QFileInfo file(path);
+    return file.exists() &&
+           file.lastModified().msecsTo(QDateTime::currentDateTime()) > kOwnerlessLockMsecs;
+}
 
 class ZipRun {
 public:
@@ -91,14 +110,16 @@ private:
     // Waits while another running copy uses the work folder, up to the options' limit.
     QString lockWorkFolder() {
         m_lock.setStaleLockTime(0); // an archiver may run for hours; only a dead owner frees it
+        const QString lockPath = WorkFolderLockPath(m_options.temporaryFolder);
         const QDeadlineTimer deadline(m_options.workFolderWaitMsecs);
-        for (;;) {
-            const qint64 left = deadline.remainingTime();
-            if (m_lock.tryLock(static_cast<int>(qMin<qint64>(left, kLockRetryMsecs))))
+        // The first try does not wait, so an abandoned lock is cleared at once.
+        for (qint64 wait = 0;; wait = kLockRetryMsecs) {
+            if (m_lock.tryLock(static_cast<int>(qMin(deadline.remainingTime(), wait))))
                 return {};
             if (m_lock.error() != QLockFile::LockFailedError)
-                return QStringLiteral("the work folder's lock %1 could not be made")
-                    .arg(WorkFolderLockPath(m_options.temporaryFolder));
+                return QStringLiteral("the work folder's lock %1 could not be made").arg(lockPath);
+            if (isAbandoned(m_lock, lockPath) && m_lock.removeStaleLockFile())
+                continue;
             if (m_run.stopRequested())
                 return QStringLiteral("the backup was stopped");
             if (deadline.hasExpired())

@@ -90,6 +90,8 @@ QString SchedulerController::status() const {
 
 void SchedulerController::setStatus(const QString& text) {
     m_controls.frame1->setTitle(text);
+    // Heard with the frame's name "Status" by those who cannot see the title.
+    m_controls.frame1->setAccessibleDescription(text);
 }
 
 int SchedulerController::selectedIntervalSeconds() const {
@@ -120,11 +122,18 @@ void SchedulerController::tick() {
     guard.step(104, [&] { seconds = selectedIntervalSeconds(); });
     Countdown::Tick tick;
     guard.step(106, [&] { tick = m_countdown.tick(seconds); });
-    guard.step(108, [&] { m_controls.progressBar1->setMaximum(tick.intervalTotal); });
-    if (guard.test(110, [&] { return tick.showProgress; }))
-        guard.step(112, [&] { m_controls.progressBar1->setValue(tick.elapsed); });
+    // Drawing the count every second is nearly all the program does while it waits; a window
+    // that is minimised or in the tray shows nothing, and the next tick after it comes back
+    // brings the count up to date.
+    const QWidget* window = m_controls.frame1->window();
+    const bool onScreen = window->isVisible() && !window->isMinimized();
+    if (onScreen) {
+        guard.step(108, [&] { m_controls.progressBar1->setMaximum(tick.intervalTotal); });
+        if (guard.test(110, [&] { return tick.showProgress; }))
+            guard.step(112, [&] { m_controls.progressBar1->setValue(tick.elapsed); });
+    }
     // While a scheduled run works, the status line follows the run, not the count.
-    if (m_runKind != RunKind::Scheduled)
+    if (onScreen && m_runKind != RunKind::Scheduled)
         guard.step(114, [&] { setStatus(tick.status); });
     if (!guard.test(118, [&] { return tick.runDue; }))
         return;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 // Keys start-up must not write on a first start.
@@ -257,6 +260,41 @@ TEST_F(Form1Test, BackupNowWithAnEmptyListSaysSoAndFreesTheWindow) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Without TEMP the program keeps its files in a private folder of the system's; one that
+// another user could have planted is refused once, plainly, and nothing goes there.
+TEST_F(Form1Test, AnUnsafePrivateTemporaryFolderIsRefusedAndLeftAlone) {
+    QTemporaryDir systemTemp;
+    QTemporaryDir planted;
+    ASSERT_TRUE(QFile::link(planted.path(),
+                            systemTemp.filePath(QStringLiteral("tallowick-%1").arg(::getuid()))));
+    const QByteArray savedTemp = qgetenv("TEMP");
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qunsetenv("TEMP");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+    const auto restore = qScopeGuard([&] {
+        qputenv("TEMP", savedTemp);
+        qputenv("TMPDIR", savedTmpDir);
+    });
+    QTemporaryDir destination;
+    const QString source = destination.filePath("report.txt");
+    writeFile(source, "numbers");
+    startWith({{"StartStopState", "Off"},
+               {"Check1", "1"},
+               {"Path", destination.path() + "/"},
+               {"Files", source + ";"}});
+    const auto warnings = dialogs.ofKind("warning");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].text.contains("is not safe to use: it is a symbolic link"));
+    EXPECT_EQ(status(), "No temporary folder: zip backups and the history log are off.");
+    EXPECT_TRUE(window->history().historyLogPath().isEmpty());
+
+    child<QPushButton>("PushButton6")->click();
+    waitForRun();
+    EXPECT_EQ(status(), "Zip backup not made: no usable temporary folder.");
+    EXPECT_TRUE(QDir(planted.path()).isEmpty());
+    EXPECT_EQ(QDir(destination.path()).entryList(QDir::Files), QStringList{"report.txt"});
+}
+
 TEST_F(Form1Test, HistoryCommands) {
     startWith({{"Files", "/x.txt;"}});
     const QString log = window->history().historyLogPath();
@@ -299,6 +337,16 @@ TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
     EXPECT_FALSE(window->scheduler().timer1().isActive());
     EXPECT_FALSE(QFile::exists(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt"));
     EXPECT_TRUE(QDir(TestEnvironment::tempFolder() + "/temp_rodevazidu").exists());
+}
+
+// A program that is killed later loses nothing: changes reach the store without a close.
+TEST_F(Form1Test, ListChangesAreStoredWithinASecondWithoutAClose) {
+    startWith({{"Files", "/kept.txt;"}});
+    window->backupList().addBackupEntries({"/a.txt"});
+    window->backupList().addBackupEntries({"/b.txt"});
+    window->backupList().removeEntry(0);
+    EXPECT_EQ(stored("Files"), "/kept.txt;"); // start-up stored nothing; the burst is not in yet
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("Files") == "/a.txt;/b.txt;"; }, 5000));
 }
 
 TEST_F(Form1Test, ChromeCommands) {

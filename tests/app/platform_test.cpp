@@ -34,7 +34,7 @@ TEST(PlatformTest, PrivateTemporaryFolderIsRefusedWhenUnsafe) {
         const char* what;
         std::function<void(const QString& path, const QString& elsewhere)> prepare;
     };
-    const QList<Case> cases = {
+    QList<Case> cases = {
         {"symbolic link",
          [](const QString& path, const QString& elsewhere) { QFile::link(elsewhere, path); }},
         {"not a folder", [](const QString& path, const QString&) { writeFile(path, "x"); }},
@@ -44,6 +44,13 @@ TEST(PlatformTest, PrivateTemporaryFolderIsRefusedWhenUnsafe) {
              ::chmod(QFile::encodeName(path).constData(), 0777);
          }},
     };
+    // Only root can give a folder away; here that is how another user's folder comes about.
+    if (::geteuid() == 0)
+        cases.append({"another user's", [](const QString& path, const QString&) {
+                          QDir().mkpath(path);
+                          ::chmod(QFile::encodeName(path).constData(), 0700);
+                          ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+                      }});
     for (const Case& c : cases) {
         QTemporaryDir systemTemp;
         QTemporaryDir elsewhere;

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStyleHints>
@@ -203,25 +206,31 @@ bool DesktopSession::start() {
     return true;
 }
 
-bool DesktopSession::startXServer() {
-    m_processes.push_back(std::make_unique<ChildProcess>(
-        QStringLiteral("Xvfb"), root() + QStringLiteral("/logs/Xvfb.log")));
-    ChildProcess& server = *m_processes.back();
-    // -displayfd: the server picks a free display itself and writes its number when ready.
-    if (!server.start(
-            QStringLiteral("Xvfb"),
-            {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
-            m_environment, true)) {
-        fail(QStringLiteral("Xvfb did not start."));
-        return false;
-    }
-    QProcess& process = server.process();
-    const bool ready = WaitUntil([&] {
+std::optional<QString> DesktopSession::startAndReadLine(const QString& name, const QString& program,
+                                                        const QStringList& arguments) {
+    const QString log =
+        QStringLiteral("%1/logs/%2-%3.log").arg(root(), name).arg(m_processes.size());
+    m_processes.push_back(std::make_unique<ChildProcess>(name, log));
+    ChildProcess& child = *m_processes.back();
+    if (!child.start(program, arguments, m_environment, true))
+        return std::nullopt;
+    QProcess& process = child.process();
+    WaitUntil([&] {
         process.waitForReadyRead(static_cast<int>(kPollInterval.count()));
-        return process.canReadLine() || !server.isRunning();
+        return process.canReadLine() || !child.isRunning();
     });
+    if (!process.canReadLine())
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
+bool DesktopSession::startXServer() {
+    // -displayfd: the server picks a free display itself and writes its number when ready.
+    const auto number = startAndReadLine(
+        QStringLiteral("Xvfb"), QStringLiteral("Xvfb"),
+        {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
     bool ok = false;
-    const int display = ready ? process.readLine().trimmed().toInt(&ok) : -1;
+    const int display = number ? number->toInt(&ok) : -1;
     if (!ok) {
         fail(QStringLiteral("Xvfb gave no display number."));
         return false;
@@ -229,6 +238,85 @@ bool DesktopSession::startXServer() {
     m_display = QStringLiteral(":%1").arg(display);
     m_environment.insert(QStringLiteral("DISPLAY"), m_display);
     return true;
+}
+
+bool DesktopSession::startAccessibility() {
+    const auto address =
+        startAndReadLine(QStringLiteral("dbus-daemon"), QStringLiteral("dbus-daemon"),
+                         {"--session", "--nofork", "--print-address=1"});
+    if (!address || address->isEmpty()) {
+        fail(QStringLiteral("The session bus did not start."));
+        return false;
+    }
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), *address);
+    m_environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+    m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    startProgram(QStringLiteral("at-spi-bus-launcher"),
+                 QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {"--launch-immediately"});
+    // Asked of the bus itself: asking the launcher's name would start a second one.
+    const bool ready = WaitUntil([&] {
+        return runTool(QStringLiteral("dbus-send"),
+                       {"--session", "--dest=org.freedesktop.DBus", "--print-reply",
+                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                        "string:org.a11y.Bus"})
+            .output.contains(QStringLiteral("boolean true"));
+    });
+    if (!ready) {
+        fail(QStringLiteral("The accessibility bus did not start."));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+AccessibleObject AccessibleObjectFrom(const QJsonObject& json) {
+    AccessibleObject object{json.value(QStringLiteral("role")).toString(),
+                            json.value(QStringLiteral("name")).toString(),
+                            json.value(QStringLiteral("description")).toString(),
+                            json.value(QStringLiteral("text")).toString(),
+                            json.value(QStringLiteral("childCount")).toInt(),
+                            {}};
+    for (const QJsonValue child : json.value(QStringLiteral("children")).toArray())
+        object.children.append(AccessibleObjectFrom(child.toObject()));
+    return object;
+}
+} // namespace
+
+QList<const AccessibleObject*> AccessibleObject::findAll(const QString& wantedRole) const {
+    QList<const AccessibleObject*> found;
+    if (role == wantedRole)
+        found.append(this);
+    for (const AccessibleObject& child : children)
+        found.append(child.findAll(wantedRole));
+    return found;
+}
+
+const AccessibleObject* AccessibleObject::find(const QString& wantedRole,
+                                               const QString& wantedName) const {
+    for (const AccessibleObject* object : findAll(wantedRole)) {
+        if (object->name == wantedName)
+            return object;
+    }
+    return nullptr;
+}
+
+std::optional<AccessibleObject> DesktopSession::accessibleTree(qint64 pid) {
+    const ToolResult result =
+        runTool(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(ACCESSIBLE_SCRIPT), "tree", QString::number(pid)});
+    const QJsonDocument document = QJsonDocument::fromJson(result.output.toUtf8());
+    if (result.exitCode != 0 || !document.isObject())
+        return std::nullopt;
+    return AccessibleObjectFrom(document.object());
+}
+
+bool DesktopSession::press(qint64 pid, const QString& role, const QString& name,
+                           const QString& window) {
+    QStringList arguments{QStringLiteral(ACCESSIBLE_SCRIPT), "press", QString::number(pid), role,
+                          name};
+    if (!window.isEmpty())
+        arguments << window;
+    return runTool(QStringLiteral("/usr/bin/python3"), arguments).exitCode == 0;
 }
 
 void DesktopSession::writeSettings(const QByteArray& text) {

@@ -91,6 +91,20 @@ struct TrayIconWindow {
     QRect geometry;
 };
 
+// One object of a program as assistive technology (a screen reader) sees it.
+struct AccessibleObject {
+    QString role; // "push button", "alert", "label", "table cell", ...
+    QString name;
+    QString description;
+    QString text; // the content of a text field
+    int childCount = 0;
+    QList<AccessibleObject> children; // the first 200 at most
+
+    // This object and every one below it with the role, in tree order.
+    QList<const AccessibleObject*> findAll(const QString& role) const;
+    const AccessibleObject* find(const QString& role, const QString& name) const;
+};
+
 // A private desktop for one test: Xvfb on its own display, openbox, trayer as the tray
 // host, and a fresh folder for HOME (settings in ~/.config), TEMP and the process logs.
 // Everything it starts is ended by its id when the session ends, also when the test fails.
@@ -117,6 +131,15 @@ public:
     void writeSettings(const QByteArray& text);
     // One value of the program's group in the settings file; empty when missing.
     QString setting(const QString& key) const;
+
+    // Starts a session bus and the accessibility bus, so that the programs started from then on
+    // can be read and pressed as a screen reader does; false with error() when not.
+    bool startAccessibility();
+    // The objects of pid's windows; nothing when the program shows none (yet).
+    std::optional<AccessibleObject> accessibleTree(qint64 pid);
+    // Does what a screen reader's "press" does to pid's first object with that role and name,
+    // in its window of that name when one is given.
+    bool press(qint64 pid, const QString& role, const QString& name, const QString& window = {});
 
     // Starts the real program of the build.
     ChildProcess& startTallowick(const QStringList& arguments = {});
@@ -158,6 +181,9 @@ public:
 
 private:
     bool startXServer();
+    // Starts a program that prints one line (an address, a number) when ready; that line.
+    std::optional<QString> startAndReadLine(const QString& name, const QString& program,
+                                            const QStringList& arguments);
     void fail(const QString& why);
 
     QTemporaryDir m_root;

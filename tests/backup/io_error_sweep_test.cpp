@@ -1,0 +1,244 @@
+#include "backup/temporary_files.h"
+#include "backup_test_support.h"
+#include "support/failing_file_system.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+// Fails the 1st, 2nd, 3rd, ... file-system call of a run until a run gets through untouched,
+// once as a single failure and once as a failure that lasts. After every one the earlier
+// backups are whole, nothing half-written has a final name, the sources are untouched, and
+// whatever did not reach its backup is in the history log (or, when the log itself could not
+// be written, in a failure report).
+
+namespace {
+using FailingFileSystem::Kind;
+
+constexpr int kGiveUpAfter = 5000; // calls; a run never makes this many
+
+const char* nameOf(Kind kind) {
+    return kind == Kind::Once ? "once" : "from then on";
+}
+
+struct Entry {
+    QString name;
+    QByteArray earlier; // the earlier backup
+    QByteArray current; // the source now
+};
+
+const QList<Entry> kEntries = {
+    {"notes.txt", "earlier notes", "the notes of today"},
+    {"data.bin", patterned(2000, 1), patterned(300 * 1024, 2)},
+};
+
+int exitCodeOf(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitCode();
+}
+
+// The content of name in archive; empty when it is not there.
+QByteArray packed(const QString& archive, const QString& name) {
+    QByteArray content;
+    return exitCodeOf("7za", {"e", "-so", archive, name}, &content) == 0 ? content : QByteArray();
+}
+
+// One run with one failing call, in a folder of its own.
+class SweepRun {
+public:
+    SweepRun(const QString& root, bool zipMode)
+        : m_root(root) {
+        for (const Entry& entry : kEntries)
+            writeFile(m_root + "/src/" + entry.name, entry.current);
+        for (const char* folder : {"dest", "temp", "program"})
+            QDir().mkpath(m_root + "/" + folder);
+        m_options.zipMode = zipMode;
+        m_options.destination = DestinationChoice::FixedFolder;
+        m_options.destinationFolder = m_root + "/dest/";
+        m_options.temporaryFolder = m_root + "/temp";
+        m_options.programFolder = m_root + "/program";
+        m_options.historyLogPath = FormHistoryLogPath(m_options.temporaryFolder);
+        m_options.clock = [] { return kNow; };
+        m_options.locale = kEnglish;
+        m_options.workFolderWaitMsecs = 30000;
+        for (const Entry& entry : kEntries)
+            m_options.entries.append(m_root + "/src/" + entry.name);
+    }
+
+    FailingFileSystem::Outcome run(int nth, Kind kind) {
+        FailingFileSystem::arm(nth, kind);
+        summary = SaveAll(m_options, observer);
+        return FailingFileSystem::disarm();
+    }
+
+    // The next run, with nothing failing.
+    RunSummary runAgain() {
+        RecordingObserver again;
+        return SaveAll(m_options, again);
+    }
+
+    QString dest(const QString& name) const { return m_root + "/dest/" + name; }
+    QString log() const { return QString::fromUtf8(readFile(m_options.historyLogPath)); }
+    QStringList lines() const { return log().split("\r\n", Qt::SkipEmptyParts); }
+    bool logged(const QString& line) const { return lines().contains(line); }
+    bool loggedStart(const QString& start) const {
+        const QStringList all = lines();
+        return std::any_of(all.cbegin(), all.cend(),
+                           [&](const QString& line) { return line.startsWith(start); });
+    }
+    bool notBackedUp(const QString& name) const {
+        return loggedStart(name + " was not backed up at ");
+    }
+    bool reported() const { return !observer.failures.isEmpty(); }
+
+    QStringList destinationNames() const {
+        return QDir(m_root + "/dest").entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    void expectSourcesUntouched() const {
+        for (const Entry& entry : kEntries)
+            EXPECT_EQ(readFile(m_root + "/src/" + entry.name), entry.current)
+                << qPrintable(entry.name);
+        EXPECT_EQ(QDir(m_root + "/src").entryList(QDir::Files | QDir::Hidden).size(),
+                  kEntries.size());
+    }
+
+    // Only final names and recognisable temporary files lie in the destination.
+    void expectOnlyFinalNames(const QStringList& finals) const {
+        for (const QString& name : destinationNames())
+            EXPECT_TRUE(finals.contains(name) || IsTemporaryName(name)) << name.toStdString();
+    }
+
+    RecordingObserver observer;
+    RunSummary summary;
+
+private:
+    QString m_root;
+    BackupOptions m_options;
+};
+
+std::string describe(Kind kind, int nth, const FailingFileSystem::Outcome& outcome,
+                     const SweepRun& run) {
+    return QStringLiteral("call %1 failing %2 (first failed: %3)\nlog:\n%4")
+        .arg(nth)
+        .arg(nameOf(kind), outcome.firstFailed, run.log())
+        .toStdString();
+}
+} // namespace
+
+class IoErrorSweepTest : public BackupTest {
+protected:
+    QString runFolder(const char* mode, Kind kind, int nth) {
+        return path(QStringLiteral("%1-%2-%3").arg(mode).arg(static_cast<int>(kind)).arg(nth));
+    }
+};
+
+TEST_F(IoErrorSweepTest, PerFileRun) {
+    for (const Kind kind : {Kind::Once, Kind::FromThenOn}) {
+        int nth = 1;
+        for (;; ++nth) {
+            ASSERT_LT(nth, kGiveUpAfter);
+            SweepRun run(runFolder("copy", kind, nth), false);
+            QStringList finals;
+            for (const Entry& entry : kEntries) {
+                finals << entry.name + " Backup." + entry.name.section('.', -1);
+                writeFile(run.dest(finals.last()), entry.earlier);
+            }
+            const auto outcome = run.run(nth, kind);
+            SCOPED_TRACE(describe(kind, nth, outcome, run));
+            run.expectSourcesUntouched();
+            run.expectOnlyFinalNames(finals);
+            bool allNew = true;
+            for (qsizetype i = 0; i < kEntries.size(); ++i) {
+                const Entry& entry = kEntries[i];
+                const QByteArray backup = readFile(run.dest(finals[i]));
+                const bool saved = run.logged(savedLine(entry.name));
+                ASSERT_TRUE(backup == entry.earlier || backup == entry.current)
+                    << qPrintable(entry.name);
+                if (backup == entry.current) {
+                    EXPECT_FALSE(run.notBackedUp(entry.name)) << qPrintable(entry.name);
+                    EXPECT_TRUE(saved || run.reported()) << qPrintable(entry.name);
+                } else {
+                    allNew = false;
+                    EXPECT_FALSE(saved) << qPrintable(entry.name);
+                    EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
+                        << qPrintable(entry.name);
+                }
+            }
+            if (!allNew) {
+                EXPECT_NE(run.summary.status, kComplete);
+            }
+            if (outcome.failed == 0) {
+                EXPECT_TRUE(allNew);
+                EXPECT_EQ(run.summary.status, kComplete);
+                break;
+            }
+            // Nothing the failure left behind stands in the way of the next run.
+            EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
+            for (qsizetype i = 0; i < kEntries.size(); ++i)
+                EXPECT_EQ(readFile(run.dest(finals[i])), kEntries[i].current);
+        }
+        EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
+    }
+}
+
+TEST_F(IoErrorSweepTest, ZipRun) {
+    // The earlier archive, from the earlier contents.
+    QByteArray earlierArchive;
+    {
+        SweepRun first(path("earlier"), true);
+        for (const Entry& entry : kEntries)
+            writeFile(path("earlier/src/" + entry.name), entry.earlier);
+        ASSERT_EQ(first.run(kGiveUpAfter, Kind::Once).failed, 0);
+        ASSERT_EQ(first.summary.status, kComplete) << first.log().toStdString();
+        earlierArchive = readFile(first.dest("Backup.zip"));
+        ASSERT_FALSE(earlierArchive.isEmpty());
+    }
+    for (const Kind kind : {Kind::Once, Kind::FromThenOn}) {
+        int nth = 1;
+        for (;; ++nth) {
+            ASSERT_LT(nth, kGiveUpAfter);
+            const QString folder = runFolder("zip", kind, nth);
+            SweepRun run(folder, true);
+            writeFile(run.dest("Backup.zip"), earlierArchive);
+            const auto outcome = run.run(nth, kind);
+            SCOPED_TRACE(describe(kind, nth, outcome, run));
+            run.expectSourcesUntouched();
+            run.expectOnlyFinalNames({"Backup.zip"});
+            const QString archive = run.dest("Backup.zip");
+            const bool made = readFile(archive) != earlierArchive;
+            if (made) {
+                ASSERT_EQ(exitCodeOf("7za", {"t", archive}), 0);
+                EXPECT_FALSE(run.loggedStart("Backup.zip was not created at "));
+                for (const Entry& entry : kEntries) {
+                    const QByteArray content = packed(archive, entry.name);
+                    if (!content.isEmpty())
+                        EXPECT_EQ(content, entry.current) << qPrintable(entry.name);
+                    else
+                        EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
+                            << qPrintable(entry.name);
+                }
+            } else {
+                // A temporary folder that cannot be looked at holds no log either: the status says
+                // it.
+                EXPECT_TRUE(run.loggedStart("Backup.zip was not created at ") || run.reported() ||
+                            run.summary.status.startsWith("Zip backup not made: "));
+                EXPECT_NE(run.summary.status, kComplete);
+            }
+            if (outcome.failed == 0) {
+                EXPECT_TRUE(made);
+                EXPECT_EQ(run.summary.status, kComplete);
+                break;
+            }
+            EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
+            for (const Entry& entry : kEntries)
+                EXPECT_EQ(packed(archive, entry.name), entry.current);
+        }
+        EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
+    }
+}
