@@ -8,5 +8,7 @@ configure_and_build build/debug Debug -DTALLOWICK_SANITIZE=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+# The package is checked first, so CTest's summary closes the output.
+tools/package_test.sh
 cd build/debug
 ctest --output-on-failure --timeout 900 -j2 "$@"

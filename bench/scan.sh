@@ -5,6 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/common.sh
 install_missing_packages "${TALLOWICK_PACKAGES[@]}"
-configure_and_build build/bench-scan Release -DTALLOWICK_TESTS=OFF \
-    -DCMAKE_PROJECT_INCLUDE="$PWD/bench/scan.cmake"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench-scan/bench_scan
+configure_and_build build/bench Release -DTALLOWICK_TESTS=OFF -DTALLOWICK_BENCH=ON
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench/bench_scan

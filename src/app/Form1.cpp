@@ -73,7 +73,6 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
 #endif
     // Hidden in the tray, the window is still the program: closing a dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    ui->ListView1->setModel(m_list);
 
     connect(m_busy, &BusyState::busyChanged, this, [](bool busy) {
         if (busy)
@@ -357,6 +356,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // The work folder's files go once no other running copy is packing from it.
     if (!m_temporaryFolder.isEmpty()) {
         QLockFile lock(WorkFolderLockPath(m_temporaryFolder));
+        lock.setStaleLockTime(0); // a lock is stale only when its process is gone
         if (lock.tryLock(0))
             ForceDeleteFile(ZipWorkFolder(m_temporaryFolder) + QStringLiteral("/*.*"));
     }

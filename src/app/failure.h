@@ -6,6 +6,9 @@
 #include <string>
 
 // An operation that failed, carrying the system's own wording of the error.
+// The system's own wording of an error number (errno on POSIX, GetLastError on Windows).
+QString SystemErrorText(unsigned long code);
+
 class Failure : public std::exception {
 public:
     explicit Failure(QString description)

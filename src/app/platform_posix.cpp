@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "failure.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,10 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+QString SystemErrorText(unsigned long code) {
+    return QString::fromLocal8Bit(std::strerror(static_cast<int>(code)));
+}
 
 QString ProgramFolder() {
     return QCoreApplication::applicationDirPath();
@@ -20,12 +26,12 @@ TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp) {
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return {{},
                 QStringLiteral("The temporary folder %1 cannot be created: %2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+                    .arg(path, SystemErrorText(errno))};
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0)
         return {{},
                 QStringLiteral("The temporary folder %1 cannot be used: %2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+                    .arg(path, SystemErrorText(errno))};
     QString refusal;
     if (S_ISLNK(info.st_mode))
         refusal = QStringLiteral("it is a symbolic link");

@@ -27,6 +27,7 @@ struct BackupOptions {
     QString temporaryFolder;   // empty when unusable: then no zip run and no history log
     QString programFolder;     // where 7za may lie
     QString historyLogPath;    // empty: no history lines
+    // Called on the thread that runs the backup.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     QLocale locale;
     // How long a zip run waits for another process's run to free the work folder.

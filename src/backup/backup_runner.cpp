@@ -3,7 +3,6 @@
 #include "save_all.h"
 
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QThread>
 
 namespace {

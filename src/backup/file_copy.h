@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,15 +25,53 @@ struct CopyResult {
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress = {});
 
-// Makes target a readable stand-in for source: a hard link where the file system allows
-// one, else a copy. An existing target is replaced.
+// New copies that wait, complete but without their final names, in their destination
+// folders until one flush has put all of them on disk; only then does each replace an older
+// file. Where the file system allows, a waiting copy has no name at all, so a killed run
+// leaves nothing behind; otherwise it has a temporary name (temporary_files.h).
+class CopyBatch {
+public:
+    CopyBatch() = default;
+    ~CopyBatch(); // drops the copies not put in place
+    CopyBatch(const CopyBatch&) = delete;
+    CopyBatch& operator=(const CopyBatch&) = delete;
+
+    // How many copies may wait at once (a waiting copy may hold an open file).
+    static int capacity();
+
+    struct Added {
+        CopyResult copy;
+        int slot = -1; // the waiting copy, when copy.completed
+    };
+    // Copies source (as CopyToNewFile does) into a new file in folder.
+    Added add(const QString& source, const QString& folder, const CopyProgress& progress = {});
+    // Drops the copy in slot.
+    void discard(int slot);
+    // Puts the content of every waiting copy on disk, once per file system where possible.
+    void flush();
+    // Gives the copy in slot its final name, replacing the file of that name in one step.
+    void install(int slot, const QString& finalPath);
+    // Drops what is left, for the next batch.
+    void clear();
+
+private:
+    struct Waiting {
+        QString folder;
+        QString temporaryPath; // empty for a copy without a name
+        qintptr handle = -1;   // the open copy without a name
+    };
+    QList<Waiting> m_waiting;
+};
+
+// Makes target a readable stand-in for the regular file source: a hard link where the file
+// system allows one, else a copy. An existing target is replaced, unless it is a link to
+// source already.
 void LinkOrCopy(const QString& source, const QString& target);
 
 // Renames from over to, in one step.
 void ReplaceFile(const QString& from, const QString& to);
 
-// Makes sure the content of files has reached the disk, flushing each file system once
-// where the platform allows it.
+// Makes sure the content of each of a few files has reached the disk.
 void FlushToDisk(const QStringList& files);
 
 // Replaces the content of path with bytes, every write checked.

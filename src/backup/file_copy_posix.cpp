@@ -1,10 +1,12 @@
 #include "file_copy.h"
 
 #include "app/failure.h"
+#include "temporary_files.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,16 +14,20 @@
 #include <set>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 constexpr qint64 kPiece = 8 * 1024 * 1024; // between progress calls
 constexpr size_t kBuffer = 1024 * 1024;    // read/write loop
+constexpr int kMostWaiting = 1000;
+constexpr int kDescriptorsKeptFree = 64;
 
 [[noreturn]] void throwErrno(int error) {
-    throw Failure(QString::fromLocal8Bit(std::strerror(error)));
+    throw Failure(SystemErrorText(error));
 }
 
 [[noreturn]] void throwLastError() {
@@ -34,20 +40,24 @@ QByteArray native(const QString& path) {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd)
+    explicit Descriptor(int fd = -1)
         : m_fd(fd) {}
     ~Descriptor() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        Descriptor(std::move(*this));
+        m_fd = other.release();
+        return *this;
+    }
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     // A close that fails (a network file system reporting a late write error) is a failure.
     void close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0 && errno != EINTR)
+        if (::close(release()) != 0 && errno != EINTR)
             throwLastError();
     }
 
@@ -118,60 +128,206 @@ bool copyInKernel(int from, int to, qint64& copied, const CopyProgress& progress
     }
 }
 
-struct stat regularFileState(const Descriptor& fd) {
+// Opened without blocking so a FIFO cannot hang the run; O_NONBLOCK does not change how a
+// regular file reads.
+struct stat openSource(const QString& source, Descriptor& fd) {
+    fd = Descriptor(::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (fd.get() < 0)
-        throwLastError();
-    if (::fstat(fd.get(), &info) != 0)
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0)
         throwLastError();
     if (!S_ISREG(info.st_mode))
         throw Failure(QStringLiteral("not a regular file"));
-    // Opened without blocking so a FIFO cannot hang the run; a regular file reads normally.
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return info;
+}
+
+// Clone, else in-kernel copy, else read/write; then the source's times and permission bits.
+CopyResult copyContent(int from, int to, const struct stat& before, const CopyProgress& progress) {
+    CopyResult result;
+    if (::ioctl(to, FICLONE, from) == 0) {
+        result.bytes = before.st_size;
+        if (progress)
+            result.completed = progress(result.bytes);
+    } else {
+        result.completed = copyInKernel(from, to, result.bytes, progress);
+    }
+    if (!result.completed)
+        return result;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    if (::futimens(to, times) != 0 || ::fchmod(to, before.st_mode & 0777) != 0)
+        throwLastError();
+    struct stat after {};
+    if (::fstat(from, &after) != 0)
+        throwLastError();
+    result.sourceChanged = !sameState(before, after) || after.st_size != result.bytes;
+    return result;
+}
+
+// syncfs once for each file system that holds one of the folders.
+void flushFolders(const std::set<QString>& folders) {
+    std::set<dev_t> flushed;
+    for (const QString& folder : folders) {
+        Descriptor fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0)
+            throwLastError();
+        if (flushed.insert(info.st_dev).second && ::syncfs(fd.get()) != 0)
+            throwLastError();
+    }
+}
+
+// Gives the open file without a name the name path; false when path exists already. Newer
+// kernels link the descriptor itself; older ones need its /proc path.
+bool linkUnnamed(int fd, const QString& path) {
+    static std::atomic<bool> linksDescriptors = true;
+    const QByteArray target = native(path);
+    if (linksDescriptors && ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (linksDescriptors && (errno == EPERM || errno == ENOENT || errno == EINVAL))
+        linksDescriptors = false;
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) ==
+        0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throwLastError();
 }
 } // namespace
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress) {
-    Descriptor from(::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const struct stat before = regularFileState(from);
+    Descriptor from;
+    const struct stat before = openSource(source, from);
     const QByteArray targetPath = native(target);
     Descriptor to(::open(targetPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (to.get() < 0)
         throwLastError();
-    CopyResult result;
     try {
-        if (::ioctl(to.get(), FICLONE, from.get()) == 0) {
-            result.bytes = before.st_size;
-            if (progress)
-                result.completed = progress(result.bytes);
-        } else {
-            result.completed = copyInKernel(from.get(), to.get(), result.bytes, progress);
-        }
-        if (result.completed) {
-            const struct timespec times[2] = {before.st_atim, before.st_mtim};
-            if (::futimens(to.get(), times) != 0 || ::fchmod(to.get(), before.st_mode & 0777) != 0)
-                throwLastError();
-            struct stat after {};
-            if (::fstat(from.get(), &after) != 0)
-                throwLastError();
-            result.sourceChanged = !sameState(before, after) || after.st_size != result.bytes;
-        }
+        const CopyResult result = copyContent(from.get(), to.get(), before, progress);
         to.close();
+        if (!result.completed)
+            ::unlink(targetPath.constData());
+        return result;
     } catch (...) {
         ::unlink(targetPath.constData());
         throw;
     }
-    if (!result.completed)
-        ::unlink(targetPath.constData());
-    return result;
+}
+
+CopyBatch::~CopyBatch() {
+    clear();
+}
+
+int CopyBatch::capacity() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMostWaiting;
+    const auto free = static_cast<rlim_t>(kDescriptorsKeptFree);
+    return static_cast<int>(std::clamp<rlim_t>(
+        limit.rlim_cur > 2 * free ? limit.rlim_cur - free : limit.rlim_cur / 2, 1, kMostWaiting));
+}
+
+CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
+                                const CopyProgress& progress) {
+    Descriptor from;
+    const struct stat before = openSource(source, from);
+    Waiting waiting{folder, {}, -1};
+    Descriptor to(::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (to.get() < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throwLastError();
+        // This file system cannot hold a file without a name.
+        waiting.temporaryPath = NewTemporaryPath(folder);
+        to = Descriptor(::open(native(waiting.temporaryPath).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (to.get() < 0)
+            throwLastError();
+    }
+    Added added;
+    try {
+        added.copy = copyContent(from.get(), to.get(), before, progress);
+        if (!waiting.temporaryPath.isEmpty())
+            to.close();
+    } catch (...) {
+        if (!waiting.temporaryPath.isEmpty())
+            ::unlink(native(waiting.temporaryPath).constData());
+        throw;
+    }
+    if (!added.copy.completed) {
+        if (!waiting.temporaryPath.isEmpty())
+            ::unlink(native(waiting.temporaryPath).constData());
+        return added;
+    }
+    waiting.handle = to.release();
+    added.slot = static_cast<int>(m_waiting.size());
+    m_waiting.append(waiting);
+    return added;
+}
+
+void CopyBatch::discard(int slot) {
+    Waiting& waiting = m_waiting[slot];
+    if (waiting.handle >= 0)
+        ::close(static_cast<int>(std::exchange(waiting.handle, -1)));
+    if (!waiting.temporaryPath.isEmpty())
+        ::unlink(native(std::exchange(waiting.temporaryPath, {})).constData());
+    waiting.folder.clear();
+}
+
+void CopyBatch::flush() {
+    std::set<QString> folders;
+    for (const Waiting& waiting : std::as_const(m_waiting))
+        if (!waiting.folder.isEmpty())
+            folders.insert(waiting.folder);
+    flushFolders(folders);
+}
+
+void CopyBatch::install(int slot, const QString& finalPath) {
+    Waiting& waiting = m_waiting[slot];
+    try {
+        if (waiting.handle >= 0 && waiting.temporaryPath.isEmpty()) {
+            const int fd = static_cast<int>(waiting.handle);
+            if (linkUnnamed(fd, finalPath)) {
+                discard(slot);
+                return;
+            }
+            // An older file has the name: take a temporary name, then replace it in one step.
+            const QString temporary = NewTemporaryPath(waiting.folder);
+            if (!linkUnnamed(fd, temporary))
+                throwErrno(EEXIST);
+            waiting.temporaryPath = temporary;
+        }
+        ReplaceFile(waiting.temporaryPath, finalPath);
+        waiting.temporaryPath.clear();
+    } catch (...) {
+        discard(slot);
+        throw;
+    }
+    discard(slot);
+}
+
+void CopyBatch::clear() {
+    for (int slot = 0; slot < m_waiting.size(); ++slot)
+        discard(slot);
+    m_waiting.clear();
 }
 
 void LinkOrCopy(const QString& source, const QString& target) {
     const QByteArray from = native(source);
     const QByteArray to = native(target);
-    RemoveFileQuietly(target);
+    struct stat sourceInfo {};
+    if (::stat(from.constData(), &sourceInfo) != 0)
+        throwLastError();
+    if (!S_ISREG(sourceInfo.st_mode))
+        throw Failure(QStringLiteral("not a regular file"));
+    struct stat targetInfo {};
+    if (::lstat(to.constData(), &targetInfo) == 0) {
+        // Linked by an earlier run: it shows the file as it is now.
+        if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+            return;
+        ::unlink(to.constData());
+    }
     if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
         return;
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
@@ -186,20 +342,9 @@ void ReplaceFile(const QString& from, const QString& to) {
 }
 
 void FlushToDisk(const QStringList& files) {
-    std::set<QString> folders;
-    for (const QString& file : files)
-        folders.insert(QFileInfo(file).path());
-    std::set<dev_t> flushed;
-    for (const QString& folder : folders) {
-        Descriptor fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.get() < 0)
-            throwLastError();
-        struct stat info {};
-        if (::fstat(fd.get(), &info) != 0)
-            throwLastError();
-        if (!flushed.insert(info.st_dev).second)
-            continue;
-        if (::syncfs(fd.get()) != 0)
+    for (const QString& file : files) {
+        Descriptor fd(::open(native(file).constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || ::fsync(fd.get()) != 0)
             throwLastError();
     }
 }

@@ -1,22 +1,18 @@
 #include "file_copy.h"
 
 #include "app/failure.h"
+#include "temporary_files.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 #include <windows.h>
 
 namespace {
 [[noreturn]] void throwError(DWORD error) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString wording =
-        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Error %1").arg(error);
-    LocalFree(text);
-    throw Failure(wording);
+    throw Failure(SystemErrorText(error));
 }
 
 [[noreturn]] void throwLastError() {
@@ -77,8 +73,61 @@ CopyResult CopyToNewFile(const QString& source, const QString& target,
     return result;
 }
 
+CopyBatch::~CopyBatch() {
+    clear();
+}
+
+int CopyBatch::capacity() {
+    return 1000; // waiting copies have names here and hold no open file
+}
+
+CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
+                                const CopyProgress& progress) {
+    const QString temporary = NewTemporaryPath(folder);
+    Added added;
+    added.copy = CopyToNewFile(source, temporary, progress);
+    if (!added.copy.completed)
+        return added;
+    added.slot = static_cast<int>(m_waiting.size());
+    m_waiting.append(Waiting{folder, temporary, -1});
+    return added;
+}
+
+void CopyBatch::discard(int slot) {
+    Waiting& waiting = m_waiting[slot];
+    if (!waiting.temporaryPath.isEmpty())
+        DeleteFileW(wide(std::exchange(waiting.temporaryPath, {})).c_str());
+}
+
+void CopyBatch::flush() {
+    QStringList files;
+    for (const Waiting& waiting : std::as_const(m_waiting))
+        if (!waiting.temporaryPath.isEmpty())
+            files.append(waiting.temporaryPath);
+    FlushToDisk(files);
+}
+
+void CopyBatch::install(int slot, const QString& finalPath) {
+    Waiting& waiting = m_waiting[slot];
+    try {
+        ReplaceFile(waiting.temporaryPath, finalPath);
+        waiting.temporaryPath.clear();
+    } catch (...) {
+        discard(slot);
+        throw;
+    }
+}
+
+void CopyBatch::clear() {
+    for (int slot = 0; slot < m_waiting.size(); ++slot)
+        discard(slot);
+    m_waiting.clear();
+}
+
 void LinkOrCopy(const QString& source, const QString& target) {
     const std::wstring to = wide(target);
+    if (stateOf(wide(source)).dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        throw Failure(QStringLiteral("not a regular file"));
     DeleteFileW(to.c_str());
     if (CreateHardLinkW(to.c_str(), wide(source).c_str(), nullptr))
         return;

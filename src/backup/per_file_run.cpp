@@ -4,18 +4,21 @@
 #include "run_context.h"
 #include "temporary_files.h"
 
+#include <QHash>
 #include <QList>
-#include <QSet>
+
+#include <algorithm>
 
 namespace {
-// New copies wait under temporary names until a batch is full; then one flush puts the whole
-// batch on disk before any of it replaces an older backup.
+// New copies wait until a batch is full; then one flush puts the whole batch on disk before
+// any of it replaces an older backup, without paying for a flush per file.
 constexpr qint64 kBatchBytes = 256 * 1024 * 1024;
-constexpr int kBatchFiles = 1000;
 
 struct PendingEntry {
     EntryResult result;
-    QString temporary; // the complete copy, when result.ok
+    QString name;   // the source's file name
+    QString folder; // where its backup goes
+    int slot = -1;  // the complete copy in the batch, when result.ok
     qint64 bytes = 0;
 };
 
@@ -36,7 +39,7 @@ public:
             m_run.guard.step(210, [&] { copy(entry); });
             m_batchBytes += entry.bytes;
             m_batch.append(entry);
-            if (m_batch.size() >= kBatchFiles || m_batchBytes >= kBatchBytes)
+            if (m_batch.size() >= m_batchFiles || m_batchBytes >= kBatchBytes)
                 installBatch();
         }
         installBatch();
@@ -47,11 +50,11 @@ private:
     // The backup copy's full path; empty with the reason set when there is none.
     QString destinationOf(PendingEntry& entry) {
         const QString& path = entry.result.source;
-        const QString name = FileNameOf(path);
-        QString folder;
+        const QString& name = entry.name = FileNameOf(path);
+        QString& folder = entry.folder;
         switch (m_options.destination) {
         case DestinationChoice::FixedFolder:
-            folder = EnsureTrailingSeparator(m_options.destinationFolder);
+            folder = m_fixedFolder;
             break;
         case DestinationChoice::FileFolder:
             folder = path.left(path.size() - name.size());
@@ -60,8 +63,9 @@ private:
             entry.result.reason = QStringLiteral("no destination chosen");
             return {};
         }
-        const QString backupName = BackupFileName(name, m_options.stamp, m_options.stampForm,
-                                                  m_options.clock(), m_options.locale);
+        const QDateTime now = m_options.stamp ? m_options.clock() : QDateTime();
+        const QString backupName =
+            BackupFileName(name, m_options.stamp, m_options.stampForm, now, m_options.locale);
         if (backupName.isEmpty()) {
             entry.result.reason = QStringLiteral("no date stamp form chosen");
             return {};
@@ -73,22 +77,31 @@ private:
         EntryResult& result = entry.result;
         if (!result.reason.isEmpty())
             return;
-        result.reason = SourceProblem(result.source);
-        const QString folder = result.destination.left(result.destination.size() -
-                                                       FileNameOf(result.destination).size());
-        if (result.reason.isEmpty() && !IsFolder(folder))
+        const QString& folder = entry.folder;
+        if (!folderReady(folder)) {
             result.reason = QStringLiteral("destination folder not found");
-        if (!result.reason.isEmpty())
             return;
-        if (!m_cleanedFolders.contains(folder)) {
-            m_cleanedFolders.insert(folder);
-            RemoveLeftoverTemporaries(folder);
         }
         try {
             copyChecked(entry, folder);
         } catch (const Failure& failure) {
-            result.reason = failure.description();
+            // The plain reason when the source is the trouble, else the system's wording.
+            result.reason = SourceProblem(result.source);
+            if (result.reason.isEmpty())
+                result.reason = failure.description();
         }
+    }
+
+    // Whether folder exists; the first time, the leftovers of killed runs in it go.
+    bool folderReady(const QString& folder) {
+        const auto known = m_folders.constFind(folder);
+        if (known != m_folders.cend())
+            return *known;
+        const bool exists = IsFolder(folder);
+        if (exists)
+            RemoveLeftoverTemporaries(folder);
+        m_folders.insert(folder, exists);
+        return exists;
     }
 
     // Copies once more when the source changed during the copy; a source that changes again
@@ -101,50 +114,53 @@ private:
             return !m_run.stopRequested();
         };
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const QString temporary = NewTemporaryPath(folder);
-            const CopyResult copied = CopyToNewFile(result.source, temporary, progress);
-            if (!copied.completed) {
+            const CopyBatch::Added added = m_copies.add(result.source, folder, progress);
+            if (!added.copy.completed) {
                 result.reason = QStringLiteral("the backup was stopped");
                 return;
             }
-            if (!copied.sourceChanged) {
-                entry.temporary = temporary;
-                entry.bytes = copied.bytes;
-                m_run.bytesDone += copied.bytes;
+            if (!added.copy.sourceChanged) {
+                entry.slot = added.slot;
+                entry.bytes = added.copy.bytes;
+                m_run.bytesDone += added.copy.bytes;
                 result.ok = true;
                 return;
             }
-            RemoveFileQuietly(temporary);
+            m_copies.discard(added.slot);
         }
         result.reason = QStringLiteral("the source file kept changing during the copy");
     }
 
     void installBatch() {
-        QStringList written;
-        for (const PendingEntry& entry : std::as_const(m_batch))
-            if (entry.result.ok)
-                written.append(entry.temporary);
+        const bool anyCopy = std::any_of(m_batch.cbegin(), m_batch.cend(),
+                                         [](const PendingEntry& entry) { return entry.result.ok; });
         QString flushProblem;
         try {
-            if (!written.isEmpty())
-                FlushToDisk(written);
+            if (anyCopy)
+                m_copies.flush();
         } catch (const Failure& failure) {
             flushProblem = failure.description();
         }
+        // The lines of a batch go out together, so they carry one time.
+        const QString now = m_run.now();
+        QStringList lines;
         for (PendingEntry& entry : m_batch) {
             EntryResult& result = entry.result;
             if (result.ok)
                 install(entry, flushProblem);
-            const QString name = FileNameOf(result.source);
+            const QString& name = entry.name;
             if (result.ok) {
-                m_run.log(212, name + QStringLiteral(" was backup saved at ") + m_run.now());
+                lines.append(name + QStringLiteral(" was backup saved at ") + now);
             } else {
                 ++m_run.problems;
-                m_run.log(212, name + QStringLiteral(" was not backed up at ") + m_run.now() +
-                                   QStringLiteral(": ") + result.reason);
+                lines.append(name + QStringLiteral(" was not backed up at ") + now +
+                             QStringLiteral(": ") + result.reason);
             }
-            m_run.observer.entryFinished(result);
         }
+        m_copies.clear();
+        m_run.log(212, lines);
+        for (const PendingEntry& entry : std::as_const(m_batch))
+            m_run.observer.entryFinished(entry.result);
         m_batch.clear();
         m_batchBytes = 0;
     }
@@ -154,9 +170,8 @@ private:
         try {
             if (!flushProblem.isEmpty())
                 throw Failure(flushProblem);
-            ReplaceFile(entry.temporary, result.destination);
+            m_copies.install(entry.slot, result.destination);
         } catch (const Failure& failure) {
-            RemoveFileQuietly(entry.temporary);
             result.ok = false;
             result.reason = failure.description();
         }
@@ -164,9 +179,12 @@ private:
 
     RunContext& m_run;
     const BackupOptions& m_options;
+    const QString m_fixedFolder = EnsureTrailingSeparator(m_options.destinationFolder);
+    CopyBatch m_copies;
+    const int m_batchFiles = CopyBatch::capacity();
     QList<PendingEntry> m_batch;
     qint64 m_batchBytes = 0;
-    QSet<QString> m_cleanedFolders;
+    QHash<QString, bool> m_folders; // destination folders met so far: do they exist
 };
 } // namespace
 

@@ -19,10 +19,9 @@ public:
     int count() const { return static_cast<int>(options.entries.size()); }
     QString now() const;
     bool stopRequested();
-    // Appends a history line at the given step; a run without a log path writes none.
-    void log(int step, const QString& line);
-    // Reports the exception in flight as a failure of the given step; returns its wording.
-    QString reportCurrent(int step);
+    // Appends history lines at the given step; a run without a log path writes none.
+    void log(int step, const QStringList& lines);
+    void log(int step, const QString& line) { log(step, QStringList{line}); }
     RunSummary summary() const;
 
 private:

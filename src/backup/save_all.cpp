@@ -3,8 +3,6 @@
 #include "history/history_log.h"
 #include "run_context.h"
 
-#include "backup_list/path_routines.h"
-
 #include <QFileInfo>
 
 namespace {
@@ -26,16 +24,10 @@ bool RunContext::stopRequested() {
     return stopped;
 }
 
-void RunContext::log(int step, const QString& line) {
-    if (options.historyLogPath.isEmpty())
+void RunContext::log(int step, const QStringList& lines) {
+    if (options.historyLogPath.isEmpty() || lines.isEmpty())
         return;
-    guard.step(step, [&] { AppendHistoryLine(options.historyLogPath, line); });
-}
-
-QString RunContext::reportCurrent(int step) {
-    const QString wording = describeCurrentException();
-    observer.failure(FailureReport{kLocation, step, wording});
-    return wording;
+    guard.step(step, [&] { AppendHistoryLines(options.historyLogPath, lines); });
 }
 
 RunSummary RunContext::summary() const {
@@ -53,9 +45,10 @@ RunSummary RunContext::summary() const {
 }
 
 QString SourceProblem(const QString& path) {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    const QFileInfo info(path); // one look at the file system
+    if (path.isEmpty() || !info.exists())
         return QStringLiteral("source file not found");
-    if (!IsExistingFile(path))
+    if (!info.isFile())
         return QStringLiteral("not a regular file");
     return {};
 }

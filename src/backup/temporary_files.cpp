@@ -21,8 +21,8 @@ const QRegularExpression& temporaryNamePattern() {
 QString NewTemporaryPath(const QString& folder, const QString& suffix) {
     const QString random =
         QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
-    return QDir(folder).filePath(kPrefix + QString::number(QCoreApplication::applicationPid()) +
-                                 QStringLiteral("-") + random + suffix);
+    static const QString self = QString::number(QCoreApplication::applicationPid());
+    return QDir(folder).filePath(kPrefix + self + QStringLiteral("-") + random + suffix);
 }
 
 bool IsTemporaryName(const QString& fileName) {

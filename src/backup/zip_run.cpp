@@ -73,6 +73,9 @@ private:
         const QString folder = EnsureTrailingSeparator(m_options.destinationFolder);
         if (!IsFolder(folder))
             return QStringLiteral("destination folder not found");
+        const QString archiver = FindArchiver(m_options.programFolder);
+        if (archiver.isEmpty())
+            return QStringLiteral("the archiver 7za was not found");
         if (QString problem = lockWorkFolder(); !problem.isEmpty())
             return problem;
         const QString workFolder = ZipWorkFolder(m_options.temporaryFolder);
@@ -101,7 +104,7 @@ private:
         });
         if (!problem.isEmpty())
             return problem;
-        return archive(folder + m_archiveName, listFile);
+        return archive(archiver, folder + m_archiveName, listFile);
     }
 
     // Waits while another running copy uses the work folder, up to the options' limit.
@@ -135,15 +138,15 @@ private:
             result.destination = QDir(workFolder).filePath(name);
             m_run.guard.step(156, [&] {
                 try {
-                    if (const QString problem = SourceProblem(result.source); !problem.isEmpty())
-                        throw Failure(problem);
                     LinkOrCopy(result.source, result.destination);
                     result.ok = true;
                 } catch (const Failure& failure) {
                     // A stale file of this name from an earlier run must not be packed.
                     RemoveFileQuietly(result.destination);
-                    result.reason = failure.description();
-                    throw;
+                    result.reason = SourceProblem(result.source);
+                    if (result.reason.isEmpty())
+                        result.reason = failure.description();
+                    throw Failure(result.reason);
                 }
             });
             if (result.ok) {
@@ -171,13 +174,14 @@ private:
     }
 
     // Builds the archive under a temporary name and puts it in place only when it is good.
-    QString archive(const QString& archivePath, const QString& listFile) {
-        const QString archiver = FindArchiver(m_options.programFolder);
-        if (archiver.isEmpty())
-            return QStringLiteral("the archiver 7za was not found");
+    QString archive(const QString& archiver, const QString& archivePath, const QString& listFile) {
         const QString folder = QFileInfo(archivePath).path();
         RemoveLeftoverTemporaries(folder);
         const QString temporary = NewTemporaryPath(folder, QStringLiteral(".zip"));
+        const auto removeTemporary = [&] {
+            RemoveFileQuietly(temporary);
+            RemoveFileQuietly(temporary + QStringLiteral(".tmp")); // the archiver's own, on update
+        };
         try {
             // A stamped archive of the same name is added to, as the archiver's add command
             // does; it is updated through a copy, so a failure leaves it as it was.
@@ -188,7 +192,7 @@ private:
                                                         [this] { return m_run.stopRequested(); });
             using Result = ArchiverOutcome::Result;
             if (outcome.result == Result::Failure || outcome.result == Result::Stopped) {
-                RemoveFileQuietly(temporary);
+                removeTemporary();
                 return outcome.reason;
             }
             FlushToDisk({temporary});
@@ -200,7 +204,7 @@ private:
             }
             return {};
         } catch (const Failure& failure) {
-            RemoveFileQuietly(temporary);
+            removeTemporary();
             return failure.description();
         }
     }

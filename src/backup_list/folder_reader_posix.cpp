@@ -2,6 +2,8 @@
 
 #include "app/platform.h"
 
+#include "app/failure.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ ReadError classify(int error) {
 FolderContents failed(int error) {
     FolderContents contents;
     contents.error = classify(error);
-    contents.errorText = QString::fromLocal8Bit(std::strerror(error));
+    contents.errorText = SystemErrorText(error);
     return contents;
 }
 

@@ -12,18 +12,25 @@ QString FormHistoryLogPath(const QString& temporaryFolder) {
     return QDir(temporaryFolder).filePath(base + QStringLiteral(".txt"));
 }
 
+namespace {
+bool isControl(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u < 0xa0);
+}
+} // namespace
+
 QByteArray HistoryLineBytes(const QString& line) {
     QString escaped;
-    escaped.reserve(line.size());
+    escaped.reserve(line.size() + 2);
     for (const QChar c : line) {
-        if (c == u'\n')
+        if (!isControl(c) || c == u'\t')
+            escaped += c;
+        else if (c == u'\n')
             escaped += QStringLiteral("\\n");
         else if (c == u'\r')
             escaped += QStringLiteral("\\r");
-        else if (c.category() == QChar::Other_Control && c != u'\t')
-            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
         else
-            escaped += c;
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
     }
     escaped += QStringLiteral("\r\n");
 #ifdef Q_OS_WIN
@@ -35,4 +42,11 @@ QByteArray HistoryLineBytes(const QString& line) {
 
 void AppendHistoryLine(const QString& logPath, const QString& line) {
     AppendWhole(logPath, HistoryLineBytes(line));
+}
+
+void AppendHistoryLines(const QString& logPath, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += HistoryLineBytes(line);
+    AppendWhole(logPath, bytes);
 }

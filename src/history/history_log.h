@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The history log: a plain-text file in the temporary folder with one line per backup result.
 
@@ -13,6 +14,9 @@ QString FormHistoryLogPath(const QString& temporaryFolder);
 // Control characters in line are written escaped ("\n", "\r", "\x1b"), so a file name cannot
 // split a line. Throws Failure with the system's wording.
 void AppendHistoryLine(const QString& logPath, const QString& line);
+
+// Appends several lines in one write, so they too stay whole and together.
+void AppendHistoryLines(const QString& logPath, const QStringList& lines);
 
 // line with its control characters escaped, and CR LF after it, in the log's encoding.
 QByteArray HistoryLineBytes(const QString& line);

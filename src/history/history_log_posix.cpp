@@ -10,9 +10,7 @@
 #include <unistd.h>
 
 void AppendWhole(const QString& path, const QByteArray& bytes) {
-    const auto fail = [](int error) {
-        throw Failure(QString::fromLocal8Bit(std::strerror(error)));
-    };
+    const auto fail = [](int error) { throw Failure(SystemErrorText(error)); };
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)

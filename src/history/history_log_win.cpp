@@ -7,16 +7,7 @@
 #include <windows.h>
 
 void AppendWhole(const QString& path, const QByteArray& bytes) {
-    const auto fail = [](DWORD error) {
-        wchar_t* text = nullptr;
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        const QString wording =
-            text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Error %1").arg(error);
-        LocalFree(text);
-        throw Failure(wording);
-    };
+    const auto fail = [](DWORD error) { throw Failure(SystemErrorText(error)); };
     // Append-only access makes every write land at the end of the file, whole.
     HANDLE handle = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(),
                                 FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

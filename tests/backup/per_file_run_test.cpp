@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,7 +232,7 @@ TEST_F(PerFileRunTest, StoppedRunLeavesNoPartialFile) {
 }
 
 // A process that copies a large file and is killed in the middle of it.
-TEST_F(PerFileRunTest, KilledCopyLeavesThePreviousBackupAndItsLeftoverGoesNextRun) {
+TEST_F(PerFileRunTest, KilledCopyLeavesThePreviousBackupIntact) {
     const QByteArray earlier = patterned(300 * 1024, 3);
     const QString big = source("big.bin", patterned(24 * 1024 * 1024, 5));
     writeFile(path("dest/big.bin Backup.bin"), earlier);
@@ -244,9 +247,8 @@ TEST_F(PerFileRunTest, KilledCopyLeavesThePreviousBackupAndItsLeftoverGoesNextRu
     ASSERT_TRUE(child.waitForFinished());
 
     EXPECT_EQ(readFile(path("dest/big.bin Backup.bin")), earlier);
-    const QStringList names = namesIn("dest");
-    ASSERT_EQ(names.size(), 2);
-    EXPECT_TRUE(IsTemporaryName(names[0])) << names[0].toStdString();
+    for (const QString& name : namesIn("dest")) // a partial copy has no name, or a temporary one
+        EXPECT_TRUE(name == "big.bin Backup.bin" || IsTemporaryName(name)) << name.toStdString();
     EXPECT_TRUE(historyLines().isEmpty());
 
     o.entries = {big};
@@ -269,4 +271,64 @@ TEST_F(FullDestinationTest, KeepsThePreviousBackupAndLogsTheFailure) {
     EXPECT_EQ(QDir(m_mount).entryList(QDir::Files | QDir::Hidden),
               QStringList{"big.bin Backup.bin"});
     EXPECT_EQ(historyLines(), QStringList{notBackedUpLine("big.bin", "No space left on device")});
+}
+
+// A file system that clones: XFS, on a loop device, when this user may make and mount one.
+class CloningFileSystemTest : public BackupTest {
+protected:
+    void SetUp() override {
+        m_mount = path("xfs");
+        QDir().mkpath(m_mount);
+        const QString image = path("xfs.img");
+        QFile file(image);
+        const bool made = ::geteuid() == 0 && file.open(QIODevice::WriteOnly) &&
+                          file.resize(320 * 1024 * 1024) &&
+                          QProcess::execute("mkfs.xfs", {"-q", image}) == 0 &&
+                          QProcess::execute("mount", {"-o", "loop", image, m_mount}) == 0;
+        if (!made)
+            GTEST_SKIP() << "an XFS file system cannot be made and mounted here (needs root, "
+                            "mkfs.xfs and loop devices); the cloning case is not run";
+        m_mounted = true;
+    }
+    void TearDown() override {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
+    }
+
+    // Whether every extent of file is shared with another file.
+    static bool sharesAllBlocks(const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        constexpr quint32 kExtents = 32;
+        alignas(struct fiemap) char
+            buffer[sizeof(struct fiemap) + kExtents * sizeof(struct fiemap_extent)] = {};
+        auto* map = reinterpret_cast<struct fiemap*>(buffer);
+        map->fm_length = FIEMAP_MAX_OFFSET;
+        map->fm_flags = FIEMAP_FLAG_SYNC;
+        map->fm_extent_count = kExtents;
+        if (::ioctl(f.handle(), FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0)
+            return false;
+        for (quint32 i = 0; i < map->fm_mapped_extents; ++i)
+            if (!(map->fm_extents[i].fe_flags & FIEMAP_EXTENT_SHARED))
+                return false;
+        return true;
+    }
+
+    QString m_mount;
+    bool m_mounted = false;
+};
+
+TEST_F(CloningFileSystemTest, TheBackupSharesTheSourcesBlocks) {
+    const QString file = m_mount + "/data.bin";
+    writeFile(file, patterned(4 * 1024 * 1024, 2));
+    QDir().mkpath(m_mount + "/dest");
+    BackupOptions o = options();
+    o.entries = {file};
+    o.destinationFolder = m_mount + "/dest/";
+    RecordingObserver observer;
+    EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+    const QString backup = m_mount + "/dest/data.bin Backup.bin";
+    EXPECT_EQ(readFile(backup), readFile(file));
+    EXPECT_TRUE(sharesAllBlocks(backup));
 }

@@ -116,6 +116,22 @@ TEST_F(ZipRunTest, PlainArchiveIsBuiltAnewAndAStampedOneIsAddedTo) {
     }
 }
 
+// Gathered files stay in the work folder between runs; a later run must still pack the files
+// as they are then, whether edited in place or replaced by a new file.
+TEST_F(ZipRunTest, ALaterRunPacksTheFilesAsTheyAreThen) {
+    BackupOptions o = zipOptions();
+    o.entries = {source("edited.txt", "one"), source("replaced.txt", "two")};
+    RecordingObserver observer;
+    ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+    writeFile(o.entries[0], "one, edited");
+    writeFile(path("src/new.txt"), "two, replaced");
+    ASSERT_TRUE(QFile::remove(o.entries[1]));
+    ASSERT_TRUE(QFile::rename(path("src/new.txt"), o.entries[1]));
+    ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+    EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "edited.txt"), "one, edited");
+    EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "replaced.txt"), "two, replaced");
+}
+
 TEST_F(ZipRunTest, ArchiverIsFoundBesideTheProgramOrTheOldArchiveStays) {
     struct Case {
         bool besideProgram;
@@ -150,6 +166,34 @@ TEST_F(ZipRunTest, ArchiverIsFoundBesideTheProgramOrTheOldArchiveStays) {
         EXPECT_EQ(readFile(path("dest/Backup.zip")) == before, !c.besideProgram);
         EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
     }
+}
+
+// Stops as soon as the archiver has begun to write.
+class StopOnceArchiving : public RecordingObserver {
+public:
+    explicit StopOnceArchiving(QString folder)
+        : m_folder(std::move(folder)) {}
+    bool stopRequested() const override {
+        return !QDir(m_folder)
+                    .entryList({".tallowick-tmp-*"}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
+    }
+
+private:
+    QString m_folder;
+};
+
+TEST_F(ZipRunTest, StoppingEndsTheArchiverAndKeepsTheOldArchive) {
+    BackupOptions o = zipOptions();
+    makeArchive(path("dest/Backup.zip"), source("earlier.txt", "earlier"));
+    const QByteArray before = readFile(path("dest/Backup.zip"));
+    o.entries = {source("big.txt", patterned(16 * 1024 * 1024, 4).toBase64())};
+    StopOnceArchiving observer(path("dest"));
+    const RunSummary summary = SaveAll(o, observer);
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(readFile(path("dest/Backup.zip")), before);
+    EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+    EXPECT_TRUE(historyLines().isEmpty());
 }
 
 TEST_F(ZipRunTest, AnotherRunHoldingTheWorkFolderLeavesItsFilesAlone) {

@@ -334,7 +334,10 @@ QString DesktopSession::setting(const QString& key) const {
 }
 
 ChildProcess& DesktopSession::startTallowick(const QStringList& arguments) {
-    return startProgram(QStringLiteral("tallowick"), QStringLiteral(TALLOWICK_BINARY), arguments);
+    // TALLOWICK_UNDER_TEST points the scenarios at an installed program instead of the build's.
+    const QString installed = qEnvironmentVariable("TALLOWICK_UNDER_TEST");
+    const QString program = installed.isEmpty() ? QStringLiteral(TALLOWICK_BINARY) : installed;
+    return startProgram(QStringLiteral("tallowick"), program, arguments);
 }
 
 ChildProcess& DesktopSession::startProgram(const QString& name, const QString& program,

@@ -71,3 +71,22 @@ TEST_F(DesktopTest, AScheduledRunMakesTheBackupCopyAndTheHistoryLine) {
     session.closeWindow(*window);
     EXPECT_EQ(program.waitForExit(), 0);
 }
+
+TEST_F(DesktopTest, StartingInTheTrayHidesTheWindowAndTheTrayMenuExits) {
+    session.writeSettings("[Tallowick]\nStartStopState=Off\nMinimized=On\n");
+    ChildProcess& program = session.startTallowick();
+    const auto icon = session.waitForTrayIcon(program.pid());
+    ASSERT_TRUE(icon);
+    // Hidden in the tray, the window is not one the window manager shows.
+    EXPECT_FALSE(session.waitForWindow("Tallowick", program.pid(), std::chrono::seconds(3)));
+    session.click(*icon);
+    const auto window = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Shown));
+
+    // "Exit" is the menu's last command; it closes the program as the close box does.
+    session.click(*icon, 3);
+    session.pressKeys({"Up", "Return"});
+    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_EQ(session.setting("Files"), "");
+}

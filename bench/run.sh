@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Times Tallowick's backup runs against reference tools on data sets made here, and prints
+# per workload the median of each side and their ratio.
+#
+#   bench/run.sh           one 1 GiB file, 1,000 files of 1 MiB, 10,000 files of 4 KiB
+#   bench/run.sh --quick   a 64 MiB file, 100 files of 1 MiB, 1,000 files of 4 KiB
+#   bench/run.sh [--quick] big|mid|small...   only the sets named
+#
+# RUNS=n sets the runs per workload (default 3); BENCH_DIR the folder the data sets go in
+# (default $TMPDIR or /tmp; it must have room for about four copies of the data);
+# BENCH_VERBOSE=1 prints every run's times as well.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/common.sh
+install_missing_packages "${TALLOWICK_PACKAGES[@]}" rsync
+configure_and_build build/bench Release -DTALLOWICK_TESTS=OFF -DTALLOWICK_BENCH=ON >/dev/null
+bench=$PWD/build/bench/tallowick_bench
+
+runs=${RUNS:-3}
+if [ "${1:-}" = --quick ]; then
+    shift
+    all=("big:1:64" "mid:100:1" "small:1000:0")
+else
+    all=("big:1:1024" "mid:1000:1" "small:10000:0")
+fi
+sets=()
+for set in "${all[@]}"; do
+    if [ $# -eq 0 ] || [[ " $* " == *" ${set%%:*} "* ]]; then
+        sets+=("$set")
+    fi
+done
+
+work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/tallowick-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Text that compresses about as well as ordinary documents do.
+text_bytes() {
+    (set +o pipefail; head -c $(($1 * 3 / 4 + 4096)) /dev/urandom | base64 -w 100 | head -c "$1")
+}
+
+# make_set NAME COUNT MIB (MIB 0: 4 KiB files)
+make_set() {
+    local name=$1 count=$2 mib=$3 size
+    size=$((mib > 0 ? mib * 1024 * 1024 : 4096))
+    mkdir -p "$work/src/$name"
+    (cd "$work/src/$name" && text_bytes $((count * size)) \
+        | split -b "$size" -a 5 -d --additional-suffix=.txt - "$name-")
+    find "$work/src/$name" -type f | sort > "$work/$name.list"
+}
+
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
+}
+
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Each side starts from a settled disk: the removals and writes of the other side done.
+settle() {
+    sync
+    sleep 1
+}
+
+fresh() {
+    rm -rf "$@"
+    mkdir -p "$@"
+    settle
+}
+
+ours_perfile() { "$bench" perfile "$work/$1.list" "$2" "$work/temp"; }
+ours_zip() { "$bench" zip "$work/$1.list" "$2" "$work/temp"; }
+cp_and_sync() { cp --reflink=auto --preserve=timestamps "$work/src/$1"/* "$2"/ && sync; }
+rsync_and_sync() { rsync -a --whole-file "$work/src/$1"/ "$2"/ && sync; }
+sevenzip_direct() { 7za a "$2/direct.zip" "@$work/$1.list"; }
+
+# Gives every source of a set a new modification time, whole seconds apart from the last one,
+# so that rsync's quick check (which compares whole seconds) sees every file as changed.
+stamp=$(date +%s)
+touch_all() {
+    stamp=$((stamp + 2))
+    find "$work/src/$1" -type f -exec touch -d "@$stamp" {} +
+}
+
+# pair LABEL GOAL PREPARE OURS REFERENCE [SECOND_REFERENCE]: runs both sides $runs times,
+# alternating which goes first, PREPARE before each, and prints one row.
+pair() {
+    local label=$1 goal=$2 prepare=$3 ours=$4 reference=$5 second=${6:-}
+    local o=() r=() s=()
+    for ((i = 1; i <= runs; i++)); do
+        if ((i % 2)); then
+            eval "$prepare"
+            o+=("$(eval "seconds $ours")")
+            eval "$prepare"
+            r+=("$(eval "seconds $reference")")
+        else
+            eval "$prepare"
+            r+=("$(eval "seconds $reference")")
+            eval "$prepare"
+            o+=("$(eval "seconds $ours")")
+        fi
+        if [ -n "$second" ]; then
+            eval "$prepare"
+            s+=("$(eval "seconds $second")")
+        fi
+    done
+    if [ -n "${BENCH_VERBOSE:-}" ]; then
+        echo "    ours: ${o[*]}  reference: ${r[*]}  ${s[*]:+in-place cp: ${s[*]}}"
+    fi
+    local om rm sm ratio extra=""
+    om=$(printf '%s\n' "${o[@]}" | median)
+    rm=$(printf '%s\n' "${r[@]}" | median)
+    ratio=$(awk -v a="$om" -v b="$rm" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    if [ -n "$second" ]; then
+        sm=$(printf '%s\n' "${s[@]}" | median)
+        extra=$(awk -v a="$om" -v b="$sm" 'BEGIN { printf "  (%.2f x in-place cp + sync: %.3f s)", a / b, b }')
+    fi
+    printf '%-48s %9.3f %9.3f %7s  %-6s%s\n' "$label" "$om" "$rm" "$ratio" "$goal" "$extra"
+}
+
+mkdir -p "$work/temp"
+echo "Making data sets in $work ..."
+for set in "${sets[@]}"; do
+    IFS=: read -r name count mib <<<"$set"
+    make_set "$name" "$count" "$mib"
+done
+sync
+
+printf '\n%-48s %9s %9s %7s  %s\n' "workload (median of $runs runs)" "ours s" "ref s" "ratio" "goal"
+for set in "${sets[@]}"; do
+    IFS=: read -r name count mib <<<"$set"
+    what="$count x $( ((mib > 0)) && echo "${mib} MiB" || echo "4 KiB")"
+    d=$work/dest
+    pair "$what per-file, empty dest / cp+sync" "<=1.10" \
+        "fresh $d/ours $d/cp" "ours_perfile $name $d/ours" "cp_and_sync $name $d/cp"
+    # Over the previous run's backups: every source changed since, so every file is copied.
+    ours_perfile "$name" "$d/ours" && rsync -a "$work/src/$name"/ "$d/rsync"/ \
+        && mkdir -p "$d/cp" && sync
+    pair "$what per-file, over backups / rsync+sync" "<=1.00" \
+        "touch_all $name && settle" \
+        "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync" "cp_and_sync $name $d/cp"
+    pair "$what zip / 7za a direct" "<=1.05" \
+        "fresh $d/zip-ours $d/zip-ref" "ours_zip $name $d/zip-ours" "sevenzip_direct $name $d/zip-ref"
+    rm -rf "$d" "$work/temp/temp_rodevazidu"
+done

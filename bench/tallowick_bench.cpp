@@ -1,0 +1,55 @@
+// Runs one backup over the files named in a list file, the way the program does, for
+// bench/run.sh to time against reference tools.
+//
+//   tallowick_bench perfile <list file> <destination folder> <temporary folder>
+//   tallowick_bench zip     <list file> <destination folder> <temporary folder>
+#include "backup/save_all.h"
+#include "history/history_log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+class QuietObserver : public RunObserver {
+public:
+    void failure(const FailureReport& report) override {
+        std::fprintf(stderr, "step %d: %s\n", report.step, qPrintable(report.description));
+    }
+};
+
+QStringList readEntries(const QString& listFile) {
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList entries;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            entries.append(QFile::decodeName(line));
+    return entries;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() != 5 || (arguments[1] != "perfile" && arguments[1] != "zip")) {
+        std::fprintf(stderr, "usage: tallowick_bench perfile|zip LIST DESTINATION TEMP\n");
+        return 2;
+    }
+    BackupOptions options;
+    options.entries = readEntries(arguments[2]);
+    options.zipMode = arguments[1] == "zip";
+    options.destination = DestinationChoice::FixedFolder;
+    options.destinationFolder = arguments[3] + "/";
+    options.temporaryFolder = arguments[4];
+    options.historyLogPath = FormHistoryLogPath(options.temporaryFolder);
+    QuietObserver observer;
+    const RunSummary summary = SaveAll(options, observer);
+    if (summary.problems > 0 || summary.entries == 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(summary.status));
+        return 1;
+    }
+    return 0;
+}
