@@ -10,7 +10,8 @@
 // once as a single failure and once as a failure that lasts. After every one the earlier
 // backups are whole, nothing half-written has a final name, the sources are untouched, and
 // whatever did not reach its backup is in the history log (or, when the log itself could not
-// be written, in a failure report).
+// be written, in a failure report); and nothing the failure left behind keeps the next run,
+// with nothing failing, from getting through.
 
 namespace {
 using FailingFileSystem::Kind;
