@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
 // The program ended in other ways than by its close box.
 
@@ -27,6 +29,19 @@ std::optional<qint64> OffsetOfOpenFile(qint64 pid, const QString& file) {
         }
     }
     return std::nullopt;
+}
+
+// True when the file system of folder makes a copy by sharing blocks, at once.
+bool ClonesFiles(const QString& folder) {
+    const QString original = folder + "/clone-probe";
+    writeFile(original, "probe");
+    QFile from(original);
+    QFile to(original + ".copy");
+    const bool cloned = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly) &&
+                        ::ioctl(to.handle(), FICLONE, from.handle()) == 0;
+    from.remove();
+    to.remove();
+    return cloned;
 }
 
 bool SameContent(const QString& first, const QString& second) {
@@ -95,6 +110,9 @@ TEST_F(DesktopTest, AKillInTheMiddleOfACopyKeepsTheEarlierBackup) {
     const QString backup = folder + "/big.bin Backup.bin";
     const QByteArray earlier = QByteArray(64 * 1024, 'e') + "the earlier backup";
     writeFile(backup, earlier);
+    if (ClonesFiles(folder))
+        GTEST_SKIP() << "this file system copies a file at once by sharing its blocks, so no "
+                        "copy is ever in the middle";
     {
         QFile file(big);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
