@@ -140,11 +140,7 @@ void SchedulerController::tick() {
     guard.step(122, [&] { setStatus(kRunningInBackground); });
     guard.step(126, [&] {
         QString refusal;
-        if (m_runner.start(m_snapshot(), &refusal)) {
-            m_runKind = RunKind::Scheduled;
-            m_runningText = kRunningInBackground;
-            m_controls.backupNow->setEnabled(false);
-        } else {
+        if (!startRun(RunKind::Scheduled, &refusal)) {
             setStatus(QStringLiteral("Scheduled backup skipped: %1").arg(refusal));
             m_countdown.restart();
         }
@@ -175,21 +171,27 @@ void SchedulerController::backupNow() {
     guard.step(104, [&] { m_busy.begin(); });
     guard.step(106, [&] {
         QString refusal;
-        if (m_runner.start(m_snapshot(), &refusal)) {
-            m_runKind = RunKind::Manual;
-            m_runningText = kBackingUp;
-            m_controls.backupNow->setEnabled(false);
+        if (startRun(RunKind::Manual, &refusal))
             return;
-        }
         RunSummary refused;
         refused.status = refusal;
         finishManualRun(refused);
     });
 }
 
+bool SchedulerController::startRun(RunKind kind, QString* refusal) {
+    if (!m_runner.start(m_snapshot(), refusal))
+        return false;
+    m_runKind = kind;
+    m_controls.backupNow->setEnabled(false);
+    return true;
+}
+
 void SchedulerController::onRunProgress(int entry, int count) {
-    if (m_runKind != RunKind::None && count > 1)
-        setStatus(QStringLiteral("%1 %2 of %3").arg(m_runningText).arg(entry).arg(count));
+    if (m_runKind == RunKind::None || count <= 1)
+        return;
+    const QString& running = m_runKind == RunKind::Scheduled ? kRunningInBackground : kBackingUp;
+    setStatus(QStringLiteral("%1 %2 of %3").arg(running).arg(entry).arg(count));
 }
 
 void SchedulerController::onRunFinished(const RunSummary& summary) {

@@ -47,7 +47,6 @@ public:
 
     QString status() const;
     void setStatus(const QString& text);
-    Countdown& countdown() { return m_countdown; }
     QTimer& timer1() { return m_timer; }
 
 public Q_SLOTS:
@@ -59,6 +58,8 @@ private:
     enum class RunKind { None, Scheduled, Manual };
 
     void onIntervalClicked();
+    // Starts a run of the given kind; false with the reason while another one works.
+    bool startRun(RunKind kind, QString* refusal);
     void onRunProgress(int entry, int count);
     void onRunFinished(const RunSummary& summary);
     void finishManualRun(const RunSummary& summary);
@@ -73,7 +74,6 @@ private:
     Countdown m_countdown;
     QTimer m_timer;
     RunKind m_runKind = RunKind::None;
-    QString m_runningText;
     QString m_statusBeforeManualRun;
     int m_lastIntervalRow = -1;
 };
