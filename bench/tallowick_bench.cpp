@@ -4,7 +4,7 @@
 //   tallowick_bench perfile <list file> <destination folder> <temporary folder>
 //   tallowick_bench zip     <list file> <destination folder> <temporary folder>
 #include "backup/save_all.h"
-#include "history/history_log.h"
+#include "core/history_log.h"
 
 #include <QCoreApplication>
 #include <QFile>

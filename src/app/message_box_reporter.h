@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failure_report.h"
+#include "core/failure_report.h"
 
 #include <QList>
 #include <QMessageBox>

@@ -1,12 +1,12 @@
 #include "option_switches.h"
 
 #include "app/autostart.h"
-#include "app/dialogs.h"
-#include "app/failure.h"
-#include "app/failure_report.h"
-#include "app/helpers.h"
-#include "app/settings_store.h"
 #include "backup/naming.h"
+#include "core/dialogs.h"
+#include "core/failure.h"
+#include "core/failure_report.h"
+#include "core/product_name.h"
+#include "core/settings_store.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

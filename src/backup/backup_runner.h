@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/failure_report.h"
 #include "backup_options.h"
+#include "core/failure_report.h"
 
 #include <QObject>
 

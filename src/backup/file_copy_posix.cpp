@@ -1,6 +1,6 @@
 #include "file_copy.h"
 
-#include "app/failure.h"
+#include "core/failure.h"
 #include "temporary_files.h"
 
 #include <QFile>

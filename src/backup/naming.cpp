@@ -1,11 +1,6 @@
 #include "naming.h"
 
 namespace {
-QString afterLast(const QString& text, QChar mark) {
-    const qsizetype at = text.lastIndexOf(mark);
-    return at < 0 ? text : text.mid(at + 1);
-}
-
 // The locale's long time format names the time zone; a backup time does not need it.
 QString timeWithSecondsFormat(const QLocale& locale) {
     const QString format = locale.timeFormat(QLocale::LongFormat);
@@ -20,21 +15,6 @@ QString timeWithSecondsFormat(const QLocale& locale) {
     return result.simplified();
 }
 } // namespace
-
-QString FileNameOf(const QString& path, PathStyle style) {
-    return afterLast(path, separatorOf(style));
-}
-
-QString ExtensionOf(const QString& path) {
-    return afterLast(path, u'.');
-}
-
-QString EnsureTrailingSeparator(const QString& folder, PathStyle style) {
-    const QChar separator = separatorOf(style);
-    if (folder.isEmpty() || folder.endsWith(separator))
-        return folder;
-    return folder + separator;
-}
 
 QString StampedName(const QString& base, const QString& ext, StampForm form, const QDateTime& now,
                     const QLocale& locale) {

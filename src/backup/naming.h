@@ -1,20 +1,10 @@
 #pragma once
 
-#include "backup_list/path_routines.h"
+#include "core/path_routines.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-
-// The text after the last separator of path; the whole path when it holds none.
-QString FileNameOf(const QString& path, PathStyle style = PathStyle::Native);
-
-// The text after the last "." of path (the whole path, not only its name); the whole path
-// when it holds no ".".
-QString ExtensionOf(const QString& path);
-
-// folder with one separator at its end; an empty folder stays empty.
-QString EnsureTrailingSeparator(const QString& folder, PathStyle style = PathStyle::Native);
 
 // Which stamp a stamped name carries.
 enum class StampForm {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/step_guard.h"
+#include "core/step_guard.h"
 #include "save_all.h"
 
 // What the per-file and the zip run share: the guard of their numbered steps, the history

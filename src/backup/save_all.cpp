@@ -1,6 +1,6 @@
 #include "save_all.h"
 
-#include "history/history_log.h"
+#include "core/history_log.h"
 #include "run_context.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/failure_report.h"
 #include "backup_options.h"
+#include "core/failure_report.h"
 
 // Hears what a run does, on the thread that runs it.
 class RunObserver {

@@ -1,6 +1,6 @@
-#include "app/failure.h"
 #include "archiver.h"
-#include "backup_list/path_routines.h"
+#include "core/failure.h"
+#include "core/path_routines.h"
 #include "file_copy.h"
 #include "run_context.h"
 #include "temporary_files.h"

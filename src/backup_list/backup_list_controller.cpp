@@ -1,14 +1,14 @@
 #include "backup_list_controller.h"
 
-#include "app/busy_state.h"
-#include "app/dialogs.h"
-#include "app/helpers.h"
-#include "app/settings_store.h"
-#include "app/step_guard.h"
 #include "backup_list_model.h"
 #include "backup_list_view.h"
+#include "core/busy_state.h"
+#include "core/dialogs.h"
+#include "core/path_routines.h"
+#include "core/product_name.h"
+#include "core/settings_store.h"
+#include "core/step_guard.h"
 #include "folder_scanner.h"
-#include "path_routines.h"
 #include "sample_files.h"
 
 #include <QAbstractButton>

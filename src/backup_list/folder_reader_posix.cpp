@@ -1,8 +1,8 @@
 #include "folder_reader.h"
 
-#include "app/platform.h"
+#include "core/platform.h"
 
-#include "app/failure.h"
+#include "core/failure.h"
 
 #include <QFile>
 

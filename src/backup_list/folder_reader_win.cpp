@@ -1,6 +1,6 @@
 #include "folder_reader.h"
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 #include <windows.h>
 

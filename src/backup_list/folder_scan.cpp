@@ -1,10 +1,10 @@
 #include "folder_scan.h"
 
-#include "app/failure.h"
-#include "app/helpers.h"
-#include "app/platform.h"
-#include "app/step_guard.h"
-#include "path_routines.h"
+#include "core/failure.h"
+#include "core/path_routines.h"
+#include "core/platform.h"
+#include "core/step_guard.h"
+#include "core/wildcard.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/failure_report.h"
+#include "core/failure_report.h"
 #include "folder_reader.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "refusals.h"
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 #include <QLocale>
 

@@ -1,11 +1,12 @@
 #include "sample_files.h"
 
-#include "app/dialogs.h"
-#include "app/helpers.h"
-#include "app/settings_store.h"
 #include "backup_list_model.h"
+#include "core/dialogs.h"
+#include "core/file_helpers.h"
+#include "core/path_routines.h"
+#include "core/product_name.h"
+#include "core/settings_store.h"
 #include "folder_scan.h"
-#include "path_routines.h"
 #include "refusals.h"
 
 #include <QStringList>

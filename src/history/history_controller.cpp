@@ -1,10 +1,11 @@
 #include "history_controller.h"
 
-#include "app/dialogs.h"
-#include "app/failure.h"
-#include "app/helpers.h"
-#include "app/step_guard.h"
 #include "backup_list/backup_list_model.h"
+#include "core/dialogs.h"
+#include "core/failure.h"
+#include "core/file_helpers.h"
+#include "core/product_name.h"
+#include "core/step_guard.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,10 +1,10 @@
 #include "scheduler_controller.h"
 
-#include "app/busy_state.h"
-#include "app/failure.h"
-#include "app/settings_store.h"
-#include "app/step_guard.h"
 #include "backup/backup_runner.h"
+#include "core/busy_state.h"
+#include "core/failure.h"
+#include "core/settings_store.h"
+#include "core/step_guard.h"
 #include "interval_table.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,12 @@
 #include "chrome_controller.h"
 
-#include "app/dialogs.h"
-#include "app/failure.h"
-#include "app/helpers.h"
-#include "app/settings_store.h"
-#include "app/step_guard.h"
 #include "backup/naming.h"
+#include "core/dialogs.h"
+#include "core/failure.h"
+#include "core/file_helpers.h"
+#include "core/product_name.h"
+#include "core/settings_store.h"
+#include "core/step_guard.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

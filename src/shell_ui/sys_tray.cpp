@@ -1,6 +1,6 @@
 #include "sys_tray.h"
 
-#include "app/helpers.h"
+#include "core/product_name.h"
 
 #include <QSystemTrayIcon>
 

@@ -1,5 +1,5 @@
 #include "app/Form1.h"
-#include "app/settings_store.h"
+#include "core/settings_store.h"
 #include "backup/backup_runner.h"
 #include "backup_list/backup_list_model.h"
 #include "history/history_controller.h"

@@ -2,7 +2,7 @@
 
 #include "backup/backup_options.h"
 #include "backup/save_all.h"
-#include "history/history_log.h"
+#include "core/history_log.h"
 #include "support/test_environment.h"
 
 #include <QDir>

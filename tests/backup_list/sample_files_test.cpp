@@ -1,4 +1,4 @@
-#include "app/settings_store.h"
+#include "core/settings_store.h"
 #include "backup_list/backup_list_model.h"
 #include "backup_list/sample_files.h"
 #include "support/scripted_dialogs.h"

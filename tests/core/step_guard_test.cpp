@@ -1,5 +1,5 @@
-#include "app/failure.h"
-#include "app/step_guard.h"
+#include "core/failure.h"
+#include "core/step_guard.h"
 #include "support/recording_reporter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "history_log.h"
 
-#include "app/failure.h"
+#include "core/failure.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
-#include "app/failure.h"
-#include "history/history_log.h"
+#include "core/failure.h"
+#include "core/history_log.h"
 #include "support/test_environment.h"
 
 #include <QDir>

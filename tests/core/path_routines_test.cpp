@@ -1,4 +1,4 @@
-#include "backup_list/path_routines.h"
+#include "core/path_routines.h"
 #include "support/test_environment.h"
 
 #include <QDir>

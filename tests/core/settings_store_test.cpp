@@ -1,5 +1,5 @@
-#include "app/failure.h"
-#include "app/settings_store.h"
+#include "core/failure.h"
+#include "core/settings_store.h"
 #include "support/test_environment.h"
 
 #include <QDir>

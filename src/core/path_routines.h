@@ -27,3 +27,13 @@ bool IsFolder(const QString& path);
 // True when path names an existing regular file (after following links). FIFOs, sockets and
 // devices are refused: reading one would hang or never end.
 bool IsExistingFile(const QString& path);
+
+// The text after the last separator of path; the whole path when it holds none.
+QString FileNameOf(const QString& path, PathStyle style = PathStyle::Native);
+
+// The text after the last "." of path (the whole path, not only its name); the whole path
+// when it holds no ".".
+QString ExtensionOf(const QString& path);
+
+// folder with one separator at its end; an empty folder stays empty.
+QString EnsureTrailingSeparator(const QString& folder, PathStyle style = PathStyle::Native);

@@ -55,3 +55,25 @@ bool IsExistingFile(const QString& path) {
     struct stat info {};
     return statPath(path, info) && S_ISREG(info.st_mode);
 }
+
+namespace {
+QString afterLast(const QString& text, QChar mark) {
+    const qsizetype at = text.lastIndexOf(mark);
+    return at < 0 ? text : text.mid(at + 1);
+}
+} // namespace
+
+QString FileNameOf(const QString& path, PathStyle style) {
+    return afterLast(path, separatorOf(style));
+}
+
+QString ExtensionOf(const QString& path) {
+    return afterLast(path, u'.');
+}
+
+QString EnsureTrailingSeparator(const QString& folder, PathStyle style) {
+    const QChar separator = separatorOf(style);
+    if (folder.isEmpty() || folder.endsWith(separator))
+        return folder;
+    return folder + separator;
+}

@@ -1,6 +1,6 @@
 #include "history_log.h"
 
-#include "app/helpers.h"
+#include "core/product_name.h"
 
 #include <QDir>
 

@@ -1,4 +1,6 @@
-#include "app/helpers.h"
+#include "core/file_helpers.h"
+#include "core/product_name.h"
+#include "core/wildcard.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -84,7 +86,22 @@ TEST(HelpersTest, StripFileNameChars) {
     EXPECT_EQ(StripFileNameChars("a_b~c!"), "a_b~c!");
 }
 
-TEST(HelpersTest, ApplicationTitleOfTheOneWordProductIsTheName) {
+TEST(HelpersTest, TitleFromProductNameCutsAtBlanks) {
+    struct Case {
+        const char* productName;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Tallowick", "Tallowick"},        // no blank: the name stands
+        {"Tallowick Backup", "Tallowick"}, // one cut in any case
+        {"Tallowick Backup Tool", "Tallowick Backup"},
+        {"An Exceedingly Long Product Name For Backups Of Files Pro",
+         "An Exceedingly Long Product Name For"}, // cut again while over 40 characters
+        {"Averyveryveryveryveryverylongsingleword product name",
+         "Averyveryveryveryveryverylongsingleword"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleFromProductName(c.productName), c.title) << c.productName;
     SetApplicationTitle();
     EXPECT_EQ(ApplicationTitle(), "Tallowick");
 }

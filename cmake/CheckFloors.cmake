@@ -1,0 +1,32 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source file includes a folder above its own floor:
+#   core/ includes no other folder; backup/ and backup_list/ include only core/;
+#   scheduler/, history/ and shell_ui/ include those; app/ may include everything.
+# Run as: cmake -DSOURCE_DIR=<src> -P CheckFloors.cmake
+set(allowed_core "core")
+set(allowed_backup "core;backup")
+set(allowed_backup_list "core;backup_list")
+set(allowed_scheduler "core;backup;backup_list;scheduler")
+set(allowed_history "core;backup;backup_list;history")
+set(allowed_shell_ui "core;backup;backup_list;shell_ui")
+
+set(violations "")
+foreach(floor core backup backup_list scheduler history shell_ui)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/${floor}/*.h" "${SOURCE_DIR}/${floor}/*.cpp")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
+            if(included MATCHES "^(\\.\\./)*([A-Za-z0-9_]+)/")
+                set(folder "${CMAKE_MATCH_2}")
+                if(NOT folder IN_LIST allowed_${floor})
+                    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+                    string(APPEND violations "\n  ${shown} includes \"${included}\"")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(violations)
+    message(FATAL_ERROR "An include runs back up a floor:${violations}")
+endif()
