@@ -3,7 +3,8 @@
 # Debian packages the build, the tests and the program need.
 TALLOWICK_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev p7zip-full
     xvfb xauth openbox trayer xdotool wmctrl x11-utils dbus-x11 at-spi2-core python3-pyatspi
-    e2fsprogs util-linux desktop-file-utils libglib2.0-bin xfsprogs)
+    e2fsprogs util-linux desktop-file-utils libglib2.0-bin xfsprogs clang-format
+    g++-mingw-w64-x86-64-posix)
 
 install_missing_packages() {
     local missing=()

@@ -28,7 +28,7 @@ PY
 qt=$(qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
 flags=(-fsyntax-only -std=c++20 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -DWIN32 -D_WIN32_WINNT=0x0A00
     -DTALLOWICK_SUPPORT_ADDRESS=\"\" -DTALLOWICK_CONTACT_PAGE=\"\" -DTALLOWICK_HOME_PAGE=\"\"
-    -Isrc -I"$build/src/tallowick_ui_autogen/include"
+    -Isrc -I"$build/src/tallowick_ui_autogen/include" -I"$build/src/tallowick_core_autogen/include"
     -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets")
 failed=0
 for source in "${sources[@]}"; do

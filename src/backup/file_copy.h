@@ -69,7 +69,7 @@ private:
 void LinkOrCopy(const QString& source, const QString& target);
 
 // Renames from over to, in one step.
-void ReplaceFile(const QString& from, const QString& to);
+void RenameOver(const QString& from, const QString& to);
 
 // Makes sure the content of each of a few files has reached the disk.
 void FlushToDisk(const QStringList& files);

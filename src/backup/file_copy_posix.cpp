@@ -298,7 +298,7 @@ void CopyBatch::install(int slot, const QString& finalPath) {
                 throwErrno(EEXIST);
             waiting.temporaryPath = temporary;
         }
-        ReplaceFile(waiting.temporaryPath, finalPath);
+        RenameOver(waiting.temporaryPath, finalPath);
         waiting.temporaryPath.clear();
     } catch (...) {
         discard(slot);
@@ -336,7 +336,7 @@ void LinkOrCopy(const QString& source, const QString& target) {
     CopyToNewFile(source, target);
 }
 
-void ReplaceFile(const QString& from, const QString& to) {
+void RenameOver(const QString& from, const QString& to) {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         throwLastError();
 }

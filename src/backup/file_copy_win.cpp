@@ -110,7 +110,7 @@ void CopyBatch::flush() {
 void CopyBatch::install(int slot, const QString& finalPath) {
     Waiting& waiting = m_waiting[slot];
     try {
-        ReplaceFile(waiting.temporaryPath, finalPath);
+        RenameOver(waiting.temporaryPath, finalPath);
         waiting.temporaryPath.clear();
     } catch (...) {
         discard(slot);
@@ -134,7 +134,7 @@ void LinkOrCopy(const QString& source, const QString& target) {
     CopyToNewFile(source, target);
 }
 
-void ReplaceFile(const QString& from, const QString& to) {
+void RenameOver(const QString& from, const QString& to) {
     if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throwLastError();

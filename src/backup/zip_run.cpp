@@ -196,7 +196,7 @@ private:
                 return outcome.reason;
             }
             FlushToDisk({temporary});
-            ReplaceFile(temporary, archivePath);
+            RenameOver(temporary, archivePath);
             if (outcome.result == Result::Warning) {
                 ++m_run.problems;
                 m_run.log(step, m_archiveName + QStringLiteral(" was created with warnings at ") +

@@ -1,7 +1,7 @@
 #include "app/Form1.h"
-#include "core/settings_store.h"
 #include "backup/backup_runner.h"
 #include "backup_list/backup_list_model.h"
+#include "core/settings_store.h"
 #include "history/history_controller.h"
 #include "scheduler/scheduler_controller.h"
 #include "support/recording_reporter.h"

@@ -1,6 +1,6 @@
-#include "core/settings_store.h"
 #include "backup_list/backup_list_model.h"
 #include "backup_list/sample_files.h"
+#include "core/settings_store.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
