@@ -13,6 +13,7 @@
 #include "backup_list/sample_files.h"
 #include "core/busy_state.h"
 #include "core/failure.h"
+#include "core/failure_locations.h"
 #include "core/file_helpers.h"
 #include "core/history_log.h"
 #include "core/platform.h"
@@ -37,9 +38,6 @@
 #include <QTimer>
 
 namespace {
-const QString kLoadLocation = QStringLiteral("in Brennock2021/08/31.Form1.Form_Load ");
-const QString kQueryUnloadLocation =
-    QStringLiteral("in Brennock2021/08/31.Form1.Form_QueryUnload ");
 const QString kBalloonText = QStringLiteral(
     "has been minimized to the system tray.\r\nClick on the blue 'Q' icon (Q for Quennel) to "
     "bring the software back.");
@@ -171,7 +169,7 @@ void Form1::start() {
 }
 
 void Form1::Form_Load() {
-    StepGuard guard(kLoadLocation, m_reporter);
+    StepGuard guard(FailureLocation::StartUp, m_reporter);
     guard.step(100, [&] { m_chrome->ApplySkin(); });
     guard.step(104, [&] { m_options->setFormLoading(true); });
     guard.step(106, [&] {
@@ -368,12 +366,12 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::storeBackupList() {
     m_listSaveTimer.stop();
-    StepGuard guard(kQueryUnloadLocation, m_reporter);
+    StepGuard guard(FailureLocation::Closing, m_reporter);
     guard.step(108, [&] { m_settings->write(QStringLiteral("Files"), SaveBackupList(*m_list)); });
 }
 
 void Form1::Form_QueryUnload() {
-    StepGuard guard(kQueryUnloadLocation, m_reporter);
+    StepGuard guard(FailureLocation::Closing, m_reporter);
     QString text;
     guard.step(100, [&] { text = SaveBackupList(*m_list); });
     guard.step(108, [&] {

@@ -1,5 +1,7 @@
 #include "option_switches.h"
 
+#include "core/failure_locations.h"
+
 #include "app/autostart.h"
 #include "backup/naming.h"
 #include "core/dialogs.h"
@@ -31,25 +33,26 @@ OptionSwitches::OptionSwitches(const Controls& controls, SettingsStore& settings
     , m_dialogs(dialogs)
     , m_executablePath(QCoreApplication::applicationFilePath())
     , m_configHome(DefaultConfigHome()) {
-    const auto whenSelected = [this](QRadioButton* option, const char* handler, const char* key,
+    const auto whenSelected = [this](QRadioButton* option, const QString& location, const char* key,
                                      const char* value) {
         connect(option, &QRadioButton::toggled, this, [=, this](bool selected) {
             if (selected)
-                write(handler, QLatin1String(key), QLatin1String(value));
+                write(location, QLatin1String(key), QLatin1String(value));
         });
     };
-    whenSelected(m_controls.option1, "Option1_Click", "WhereOption", "1");
-    whenSelected(m_controls.option2, "Option2_Click", "WhereOption", "2");
-    whenSelected(m_controls.option3, "Option3_Click", "Backup Option", "1");
-    whenSelected(m_controls.option4, "Option4_Click", "Backup Option", "2");
+    whenSelected(m_controls.option1, FailureLocation::FixedFolderChoice, "WhereOption", "1");
+    whenSelected(m_controls.option2, FailureLocation::FileFolderChoice, "WhereOption", "2");
+    whenSelected(m_controls.option3, FailureLocation::NewFileChoice, "Backup Option", "1");
+    whenSelected(m_controls.option4, FailureLocation::OverwriteChoice, "Backup Option", "2");
     connect(m_controls.check1, &QCheckBox::toggled, this, &OptionSwitches::onCheck1Changed);
     connect(m_controls.check6, &QCheckBox::toggled, this, &OptionSwitches::onCheck6Changed);
     connect(m_controls.check4, &QCheckBox::toggled, this, &OptionSwitches::onCheck4Changed);
     connect(m_controls.check8, &QCheckBox::toggled, this, [this](bool ticked) {
-        write("Check8_Click", QStringLiteral("Minimized"), onOff(ticked));
+        write(FailureLocation::TraySwitch, QStringLiteral("Minimized"), onOff(ticked));
     });
-    connect(m_controls.text5, &QLineEdit::textChanged, this,
-            [this](const QString& text) { write("Text5_Change", QStringLiteral("Path"), text); });
+    connect(m_controls.text5, &QLineEdit::textChanged, this, [this](const QString& text) {
+        write(FailureLocation::FolderField, QStringLiteral("Path"), text);
+    });
     m_controls.text5->installEventFilter(this);
 }
 
@@ -59,20 +62,18 @@ void OptionSwitches::setAutostartLocation(const QString& executablePath,
     m_configHome = configHome;
 }
 
-void OptionSwitches::write(const char* handler, const QString& key, const QString& text) {
+void OptionSwitches::write(const QString& location, const QString& key, const QString& text) {
     // These reactions have no guard of their own; a setting that cannot be saved is still
     // worth telling, once, in the same report box.
     try {
         m_settings.write(key, text);
     } catch (const Failure& failure) {
-        m_reporter.report(
-            {QStringLiteral("in Brennock2021/08/31.Form1.%1 ").arg(QLatin1String(handler)), 100,
-             failure.description()});
+        m_reporter.report({location, 100, failure.description()});
     }
 }
 
 void OptionSwitches::onCheck1Changed(bool ticked) {
-    write("Check1_Click", QStringLiteral("Check1"),
+    write(FailureLocation::ZipSwitch, QStringLiteral("Check1"),
           ticked ? QStringLiteral("1") : QStringLiteral("0"));
     if (ticked) {
         m_controls.option1->setChecked(true);
@@ -84,13 +85,13 @@ void OptionSwitches::onCheck1Changed(bool ticked) {
 
 void OptionSwitches::onCheck6Changed(bool ticked) {
     if (ticked) {
-        write("Check6_Click", QStringLiteral("Include Date"), onOff(true));
+        write(FailureLocation::StampSwitch, QStringLiteral("Include Date"), onOff(true));
         m_controls.option3->setEnabled(true);
         m_controls.option4->setEnabled(true);
     } else {
         m_controls.option3->setEnabled(false);
         m_controls.option4->setEnabled(false);
-        write("Check6_Click", QStringLiteral("Include Date"), onOff(false));
+        write(FailureLocation::StampSwitch, QStringLiteral("Include Date"), onOff(false));
     }
 }
 
@@ -113,7 +114,7 @@ void OptionSwitches::onCheck4Changed(bool ticked) {
         m_controls.check4->setChecked(registered);
         m_controls.check8->setVisible(registered);
     }
-    write("Check4_Click", QStringLiteral("Windows Startup"), onOff(registered));
+    write(FailureLocation::LogOnSwitch, QStringLiteral("Windows Startup"), onOff(registered));
     if (!result.ok)
         m_dialogs.showWarning(result.error, ApplicationTitle());
 }

@@ -45,7 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void write(const char* handler, const QString& key, const QString& text);
+    void write(const QString& location, const QString& key, const QString& text);
     void onCheck1Changed(bool ticked);
     void onCheck6Changed(bool ticked);
     void onCheck4Changed(bool ticked);

@@ -1,18 +1,15 @@
 #include "save_all.h"
 
+#include "core/failure_locations.h"
 #include "core/history_log.h"
 #include "run_context.h"
 
 #include <QFileInfo>
 
-namespace {
-const QString kLocation = QStringLiteral("in Brennock2021/08/31.IntervalSave.SaveAll ");
-}
-
 RunContext::RunContext(const BackupOptions& options, RunObserver& observer)
     : options(options)
     , observer(observer)
-    , guard(kLocation, *this) {}
+    , guard(FailureLocation::BackupRun, *this) {}
 
 QString RunContext::now() const {
     return GeneralDateTime(options.clock(), options.locale);

@@ -4,6 +4,7 @@
 #include "backup_list_view.h"
 #include "core/busy_state.h"
 #include "core/dialogs.h"
+#include "core/failure_locations.h"
 #include "core/path_routines.h"
 #include "core/product_name.h"
 #include "core/settings_store.h"
@@ -13,14 +14,6 @@
 
 #include <QAbstractButton>
 #include <QPixmap>
-
-namespace {
-const QString kAddFilesLocation = QStringLiteral("in Brennock2021/08/31.Form1.PushButton7_Click ");
-const QString kAddFolderLocation = QStringLiteral("in Brennock2021/08/31.Form1.PushButton4_Click ");
-const QString kClearListLocation = QStringLiteral("in Brennock2021/08/31.Form1.PushButton9_Click ");
-const QString kLoadSamplesLocation =
-    QStringLiteral("in Brennock2021/08/31.Form1.PushButton10_Click ");
-} // namespace
 
 BackupListController::BackupListController(BackupListView* listView1, QAbstractButton* addFiles,
                                            QAbstractButton* addFolder, QAbstractButton* clearList,
@@ -66,7 +59,7 @@ BackupListController::~BackupListController() {
 }
 
 void BackupListController::addFiles() {
-    StepGuard guard{kAddFilesLocation, m_reporter};
+    StepGuard guard{FailureLocation::AddFiles, m_reporter};
     QStringList chosen;
     guard.step(100, [&] {
         chosen = m_dialogs.chooseFiles(
@@ -93,7 +86,7 @@ void BackupListController::addFiles() {
 }
 
 void BackupListController::addFolder() {
-    StepGuard guard{kAddFolderLocation, m_reporter};
+    StepGuard guard{FailureLocation::AddFolder, m_reporter};
     QString extension;
     guard.step(100, [&] {
         extension = m_dialogs.askText(
@@ -124,14 +117,14 @@ void BackupListController::addFolder() {
 }
 
 void BackupListController::clearList() {
-    StepGuard guard{kClearListLocation, m_reporter};
+    StepGuard guard{FailureLocation::ClearList, m_reporter};
     if (guard.test(100, [&] { return m_busy.isBusy(); }))
         return;
     guard.step(102, [&] { m_list.clear(); });
 }
 
 void BackupListController::loadSamples() {
-    StepGuard guard{kLoadSamplesLocation, m_reporter};
+    StepGuard guard{FailureLocation::LoadSamples, m_reporter};
     guard.step(100, [&] { LoadSampleFiles(m_list, m_settings, m_dialogs, m_programFolder); });
 }
 

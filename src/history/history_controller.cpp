@@ -3,6 +3,7 @@
 #include "backup_list/backup_list_model.h"
 #include "core/dialogs.h"
 #include "core/failure.h"
+#include "core/failure_locations.h"
 #include "core/file_helpers.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
@@ -25,7 +26,7 @@ HistoryController::HistoryController(QAbstractButton* view, QAbstractButton* cop
 }
 
 void HistoryController::viewHistoryLog() {
-    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton3_Click "), m_reporter);
+    StepGuard guard(FailureLocation::ViewHistory, m_reporter);
     if (guard.test(100, [&] { return !FileExists(m_logPath); })) {
         guard.step(102, [&] {
             m_dialogs.showMessage(QStringLiteral("There isn't a history to view because actions "
@@ -41,7 +42,7 @@ void HistoryController::viewHistoryLog() {
 }
 
 void HistoryController::copyHistoryToClipboard() {
-    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton8_Click "), m_reporter);
+    StepGuard guard(FailureLocation::CopyHistory, m_reporter);
     if (guard.test(100, [&] { return !FileExists(m_logPath); }))
         return;
     QString text;
@@ -55,7 +56,7 @@ void HistoryController::copyHistoryToClipboard() {
 }
 
 void HistoryController::clearHistoryLog() {
-    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton12_Click "), m_reporter);
+    StepGuard guard(FailureLocation::ClearHistory, m_reporter);
     bool yes = false;
     guard.step(100, [&] {
         yes = m_dialogs.askYesNo(

@@ -3,6 +3,7 @@
 #include "backup/backup_runner.h"
 #include "core/busy_state.h"
 #include "core/failure.h"
+#include "core/failure_locations.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
 #include "interval_table.h"
@@ -17,8 +18,6 @@ const QString kTurnOn = QStringLiteral("Turn On Auto Backup");
 const QString kTurnOff = QStringLiteral("Turn Off Auto Backup");
 const QString kRunningInBackground = QStringLiteral("Backup is running in background...");
 const QString kBackingUp = QStringLiteral("Backing up files...");
-const QString kTickLocation = QStringLiteral("in Brennock2021/08/31.Form1.Timer1 ");
-const QString kBackupNowLocation = QStringLiteral("in Brennock2021/08/31.Form1.PushButton6_Click ");
 constexpr int kResultDisplayMs = 5000;
 } // namespace
 
@@ -109,15 +108,14 @@ void SchedulerController::onIntervalClicked() {
     try {
         m_settings.write(QStringLiteral("OftenIndex"), QString::number(index));
     } catch (const Failure& failure) {
-        m_reporter.report({QStringLiteral("in Brennock2021/08/31.Form1.ListView2_Click "), 100,
-                           failure.description()});
+        m_reporter.report({FailureLocation::IntervalChoice, 100, failure.description()});
     }
     m_countdown.setIntervalTotal(IntervalSeconds(selected.first()->text(0)));
     m_countdown.restart();
 }
 
 void SchedulerController::tick() {
-    StepGuard guard(kTickLocation, m_reporter);
+    StepGuard guard(FailureLocation::CountdownTick, m_reporter);
     int seconds = 0;
     guard.step(104, [&] { seconds = selectedIntervalSeconds(); });
     Countdown::Tick tick;
@@ -148,7 +146,7 @@ void SchedulerController::tick() {
 }
 
 void SchedulerController::toggleAutoBackup() {
-    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton5_Click "), m_reporter);
+    StepGuard guard(FailureLocation::AutoBackupSwitch, m_reporter);
     if (guard.test(100, [&] { return m_controls.switchButton->text() == kTurnOn; })) {
         guard.step(102, [&] { m_controls.switchButton->setText(kTurnOff); });
         guard.step(104, [&] { m_countdown.restart(); });
@@ -165,7 +163,7 @@ void SchedulerController::toggleAutoBackup() {
 }
 
 void SchedulerController::backupNow() {
-    StepGuard guard(kBackupNowLocation, m_reporter);
+    StepGuard guard(FailureLocation::BackupNow, m_reporter);
     guard.step(100, [&] { m_statusBeforeManualRun = status(); });
     guard.step(102, [&] { setStatus(kBackingUp); });
     guard.step(104, [&] { m_busy.begin(); });
@@ -203,13 +201,13 @@ void SchedulerController::onRunFinished(const RunSummary& summary) {
         finishManualRun(summary);
         return;
     }
-    StepGuard guard(kTickLocation, m_reporter);
+    StepGuard guard(FailureLocation::CountdownTick, m_reporter);
     guard.step(128, [&] { setStatus(summary.status); });
     guard.step(134, [&] { m_countdown.restart(); });
 }
 
 void SchedulerController::finishManualRun(const RunSummary& summary) {
-    StepGuard guard(kBackupNowLocation, m_reporter);
+    StepGuard guard(FailureLocation::BackupNow, m_reporter);
     guard.step(106, [&] { setStatus(summary.status); });
     guard.step(108, [&] { m_busy.end(); });
     guard.step(110, [&] {
@@ -220,7 +218,7 @@ void SchedulerController::finishManualRun(const RunSummary& summary) {
         // The result stays for five seconds (ticks may replace it sooner), then the status
         // line shows what it showed before the click.
         QTimer::singleShot(kResultDisplayMs, this, [this] {
-            StepGuard later(kBackupNowLocation, m_reporter);
+            StepGuard later(FailureLocation::BackupNow, m_reporter);
             later.step(114, [&] { setStatus(m_statusBeforeManualRun); });
         });
     });

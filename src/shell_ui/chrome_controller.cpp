@@ -3,6 +3,7 @@
 #include "backup/naming.h"
 #include "core/dialogs.h"
 #include "core/failure.h"
+#include "core/failure_locations.h"
 #include "core/file_helpers.h"
 #include "core/product_name.h"
 #include "core/settings_store.h"
@@ -76,7 +77,7 @@ void ChromeController::LoadHandPointer() {
 }
 
 void ChromeController::chooseDestination() {
-    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton1_Click "), m_reporter);
+    StepGuard guard(FailureLocation::BrowseFolder, m_reporter);
     QString lastFolder;
     guard.step(100, [&] { lastFolder = m_settings.read(QStringLiteral("LastFolderDot")); });
     QString chosen;
@@ -90,7 +91,7 @@ void ChromeController::chooseDestination() {
 }
 
 void ChromeController::viewDestinationFolder() {
-    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton2_Click "), m_reporter);
+    StepGuard guard(FailureLocation::ViewFolder, m_reporter);
     guard.step(100, [&] {
         const QString folder = m_controls.text5->text();
         if (!m_dialogs.openInDesktop(folder))
@@ -99,7 +100,7 @@ void ChromeController::viewDestinationFolder() {
 }
 
 void ChromeController::showHelp() {
-    StepGuard guard(QStringLiteral("in Brennock2021/08/31.Form1.PushButton11_Click "), m_reporter);
+    StepGuard guard(FailureLocation::Help, m_reporter);
     guard.step(100, [&] {
         m_dialogs.showMessage(QStringLiteral("Questions? Please contact Team Quennel at ") +
                                   QStringLiteral(TALLOWICK_CONTACT_PAGE),
