@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/common.sh
-install_missing_packages "${TALLOWICK_PACKAGES[@]}"
+install_missing_packages "${TALLOWICK_BUILD_PACKAGES[@]}" "${TALLOWICK_TEST_PACKAGES[@]}"
 configure_and_build build/debug Debug -DTALLOWICK_SANITIZE=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
