@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/common.sh
-install_missing_packages "${TALLOWICK_PACKAGES[@]}"
+install_missing_packages "${TALLOWICK_BUILD_PACKAGES[@]}" "${TALLOWICK_TEST_PACKAGES[@]}"
 tools/format_check.sh
 configure_and_build build/debug Debug -DTALLOWICK_SANITIZE=ON -DTALLOWICK_WERROR=ON
 tools/windows_syntax_check.sh build/debug

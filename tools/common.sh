@@ -1,10 +1,14 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 
-# Debian packages the build, the tests and the program need.
-TALLOWICK_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev p7zip-full
+# Debian packages that building and running the program need (run.sh).
+TALLOWICK_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev p7zip-full)
+# What the tests and the package check need besides (test.sh): a private desktop, file systems
+# to make, and the Debian packaging tools.
+TALLOWICK_TEST_PACKAGES=(libgtest-dev
     xvfb xauth openbox trayer xdotool wmctrl x11-utils dbus-x11 at-spi2-core python3-pyatspi
     e2fsprogs util-linux desktop-file-utils libglib2.0-bin xfsprogs clang-format
-    g++-mingw-w64-x86-64-posix)
+    g++-mingw-w64-x86-64-posix appstream dpkg-dev lintian)
+TALLOWICK_PACKAGES=("${TALLOWICK_BUILD_PACKAGES[@]}" "${TALLOWICK_TEST_PACKAGES[@]}")
 
 install_missing_packages() {
     local missing=()

@@ -1,0 +1,98 @@
+#include "backup_now.h"
+
+#include "backup/save_all.h"
+#include "cli/command_line.h"
+#include "core/failure.h"
+#include "core/history_log.h"
+#include "core/platform.h"
+#include "core/settings_store.h"
+#include "stored_run_options.h"
+
+#include <QTextStream>
+
+namespace {
+// Prints each problem as it comes, so a long run shows them at once.
+class PrintingObserver : public RunObserver {
+public:
+    explicit PrintingObserver(QTextStream& out)
+        : m_out(out) {}
+
+    void entryFinished(const EntryResult& result) override {
+        ++m_finished;
+        if (result.ok) {
+            ++m_backedUp;
+            return;
+        }
+        problem(QStringLiteral("%1: %2").arg(result.source, result.reason));
+    }
+
+    void failure(const FailureReport& report) override {
+        problem(QStringLiteral("%1 (%2at line %3)")
+                    .arg(report.description, report.location)
+                    .arg(report.step));
+    }
+
+    void problem(const QString& line) {
+        ++m_problems;
+        m_out << line << Qt::endl;
+    }
+
+    int finished() const { return m_finished; }
+    int backedUp() const { return m_backedUp; }
+    int problems() const { return m_problems; }
+
+private:
+    QTextStream& m_out;
+    int m_finished = 0;
+    int m_backedUp = 0;
+    int m_problems = 0;
+};
+} // namespace
+
+int BackupNow(QTextStream& out, QTextStream& errors) {
+    BackupOptions options;
+    try {
+        const SettingsStore settings;
+        options = StoredRunOptions(settings);
+    } catch (const Failure& failure) {
+        errors << failure.description() << Qt::endl;
+        return ExitUsageError;
+    }
+    const bool usesFolder =
+        options.zipMode || options.destination == DestinationChoice::FixedFolder;
+    if (!options.entries.isEmpty() && usesFolder && options.destinationFolder.trimmed().isEmpty()) {
+        errors << QStringLiteral("No backup folder chosen: the stored backup folder (\"Path\") is "
+                                 "empty.")
+               << Qt::endl;
+        return ExitUsageError;
+    }
+
+    PrintingObserver observer(out);
+    const TemporaryFolder temporary = ResolveTemporaryFolder();
+    if (temporary.usable()) {
+        options.temporaryFolder = temporary.path;
+        options.historyLogPath = FormHistoryLogPath(temporary.path);
+    } else if (!options.entries.isEmpty()) {
+        observer.problem(temporary.error +
+                         QStringLiteral(": zip backups and the history log are off."));
+    }
+    options.programFolder = ProgramFolder();
+    options.locale = QLocale::system();
+
+    const RunSummary summary = SaveAll(options, observer);
+    if (summary.entries == 0) {
+        out << summary.status << Qt::endl;
+        return ExitSuccess;
+    }
+    // A run that ended before its entries tells why in its status.
+    if (observer.finished() < summary.entries)
+        observer.problem(summary.status);
+    QString closing =
+        QStringLiteral("Backed up %1 of %2 file(s)").arg(observer.backedUp()).arg(summary.entries);
+    if (observer.problems() > 0)
+        closing += QStringLiteral("; %1 problem(s)").arg(observer.problems());
+    if (!options.historyLogPath.isEmpty())
+        closing += QStringLiteral("; history log: ") + options.historyLogPath;
+    out << closing << QStringLiteral(".") << Qt::endl;
+    return observer.problems() > 0 ? ExitProblem : ExitSuccess;
+}

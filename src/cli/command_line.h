@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Exit statuses of the program, as the manual page lists them.
+enum ExitStatus : int {
+    ExitSuccess = 0,
+    ExitProblem = 1,    // a backup problem, or no graphical session for the window
+    ExitUsageError = 2, // an option or a stored setting that cannot be used
+};
+
+// What the command line asks for. Parsed before any application object exists, so that
+// --help and --version work without a display.
+struct CommandLine {
+    enum class Request {
+        Window,    // no option: the window program
+        BackupNow, // one backup run without a window
+        Exit,      // print text and exit with exitStatus
+    };
+    Request request = Request::Window;
+    QString text;                 // with Exit: what to print, one or more lines
+    bool toStandardError = false; // with Exit: an error goes to standard error
+    int exitStatus = ExitSuccess;
+};
+
+// arguments as the process got them, the program's own name first.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// Whether a window can be shown: a display to connect to, or a platform that needs none.
+bool HasGraphicalSession();
+
+// The one line the window program prints when there is no graphical session.
+QString NoGraphicalSessionText();
