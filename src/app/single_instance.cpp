@@ -55,8 +55,10 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList& wish) {
     QLockFile lock(InstanceFolder() + QStringLiteral("/tallowick-launch.lock"));
     lock.setStaleLockTime(0); // stale only when its process is gone
     if (!lock.tryLock(kLockPatienceMs)) {
-        if (lock.error() == QLockFile::LockFailedError)
+        if (lock.error() == QLockFile::LockFailedError) {
+            qWarning("Another launch of this program does not finish: this one ends");
             return Outcome::Unreachable;
+        }
         // No usable lock: better a second copy than none.
         qWarning("No launch lock in %s: another running copy is not looked for",
                  qPrintable(InstanceFolder()));
