@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "app/single_instance.h"
 #include "cli/backup_now.h"
 #include "cli/command_line.h"
 
@@ -33,7 +34,12 @@ int main(int argc, char* argv[]) {
         return ExitProblem;
     }
     QApplication application(argc, argv);
+    SingleInstance instance;
+    const SingleInstance::Outcome outcome = instance.claim(application.arguments().mid(1));
+    if (outcome != SingleInstance::Outcome::RunningCopy)
+        return outcome == SingleInstance::Outcome::HandedOver ? 0 : 1;
     Form1 window;
+    QObject::connect(&instance, &SingleInstance::wishReceived, &window, &Form1::restoreFromTray);
     window.start();
     return application.exec();
 }

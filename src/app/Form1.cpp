@@ -112,6 +112,10 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     });
     connect(m_tray, &cSysTray::restoreRequested, this, &Form1::restoreFromTray);
     connect(m_tray, &cSysTray::backupNowRequested, m_scheduler, &SchedulerController::backupNow);
+    connect(m_tray, &cSysTray::autoBackupSwitchRequested, m_scheduler,
+            &SchedulerController::toggleAutoBackup);
+    connect(m_scheduler, &SchedulerController::autoBackupChanged, m_tray,
+            &cSysTray::setAutoBackupOn);
     connect(m_tray, &cSysTray::exitRequested, this, &QWidget::close);
 
     m_listSaveTimer.setSingleShot(true);

@@ -34,6 +34,8 @@ public:
 
     // Runs the start-up sequence, then shows the window (hidden in the tray when asked).
     void start();
+    // Shows and raises the window, also when it is hidden in the tray.
+    void restoreFromTray();
 
     BackupListModel& backupList();
     SchedulerController& scheduler();
@@ -54,7 +56,6 @@ private:
     void Form_QueryUnload();
     void Form_Resize();
     void RandomHomePageVisit();
-    void restoreFromTray();
     void showTemporaryFolderProblem(const QString& problem);
     void storeBackupList();
 

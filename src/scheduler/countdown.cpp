@@ -2,15 +2,16 @@
 
 #include "interval_table.h"
 
-Countdown::Tick Countdown::tick(int intervalSeconds) {
-    m_intervalTotal = intervalSeconds;
-    ++m_elapsed;
+#include <algorithm>
+
+Countdown::Tick Countdown::tick(qint64 nowMs, int intervalSeconds) const {
+    // To the nearest second: a tick a few milliseconds early or late shows the same count.
+    const qint64 elapsed = std::max<qint64>(0, (nowMs - m_startMs + 500) / 1000);
     Tick tick;
-    tick.intervalTotal = m_intervalTotal;
-    tick.elapsed = m_elapsed;
-    tick.showProgress = m_elapsed <= m_intervalTotal;
-    tick.status =
-        QStringLiteral("Next backup will occur in ") + FormatCountdown(m_intervalTotal - m_elapsed);
-    tick.runDue = m_elapsed == m_intervalTotal;
+    tick.intervalSeconds = intervalSeconds;
+    tick.elapsedSeconds = static_cast<int>(std::min<qint64>(elapsed, intervalSeconds));
+    tick.runDue = intervalSeconds > 0 && elapsed >= intervalSeconds;
+    tick.status = QStringLiteral("Next backup will occur in ") +
+                  FormatCountdown(intervalSeconds - tick.elapsedSeconds);
     return tick;
 }

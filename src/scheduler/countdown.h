@@ -1,29 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
-// The one-second countdown of auto backup. It counts ticks, not clock time: a late tick is not
-// made up.
+// The countdown of auto backup over a clock that the caller reads: it measures the time that
+// really passed since it last started, so a late tick, a frozen process or a suspended
+// computer all count. Ticks only decide when the display is drawn.
 class Countdown {
 public:
     struct Tick {
-        int intervalTotal = 0;
-        int elapsed = 0;
-        bool showProgress = false; // elapsed is within the interval
-        bool runDue = false;       // the count just reached the interval
-        QString status;            // "Next backup will occur in hh:mm:ss"
+        int intervalSeconds = 0;
+        int elapsedSeconds = 0; // at most intervalSeconds
+        bool runDue = false;    // the interval is reached or passed
+        QString status;         // "Next backup will occur in hh:mm:ss", never negative
     };
 
-    // One tick with the selected interval's seconds.
-    Tick tick(int intervalSeconds);
-    // Starts counting from the full interval again.
-    void restart() { m_elapsed = 0; }
-    void setIntervalTotal(int seconds) { m_intervalTotal = seconds; }
-
-    int elapsed() const { return m_elapsed; }
-    int intervalTotal() const { return m_intervalTotal; }
+    // Starts counting the full interval from nowMs.
+    void restart(qint64 nowMs) { m_startMs = nowMs; }
+    // Where the count stands at nowMs for an interval of intervalSeconds.
+    Tick tick(qint64 nowMs, int intervalSeconds) const;
 
 private:
-    int m_elapsed = 0;
-    int m_intervalTotal = 0;
+    qint64 m_startMs = 0;
 };

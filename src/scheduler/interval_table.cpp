@@ -2,14 +2,6 @@
 
 #include <cstdlib>
 
-int IntervalSeconds(const QString& rowText) {
-    for (const IntervalRow& row : kIntervalTable) {
-        if (rowText == QLatin1String(row.text))
-            return row.seconds;
-    }
-    return 0;
-}
-
 QString FormatCountdown(int seconds) {
     const int magnitude = std::abs(seconds % 86400);
     const QString text = QStringLiteral("%1:%2:%3")

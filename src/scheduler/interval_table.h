@@ -31,9 +31,16 @@ inline constexpr std::array<IntervalRow, 15> kIntervalTable{{
 // 1-based row selected when "OftenIndex" is missing or unusable.
 inline constexpr int kDefaultIntervalIndex = 6;
 
-// The seconds of the row whose text equals rowText exactly; 0 when none does.
-int IntervalSeconds(const QString& rowText);
+// Whether index (1-based) names a row of the table.
+constexpr bool IsIntervalIndex(int index) {
+    return index >= 1 && index <= static_cast<int>(kIntervalTable.size());
+}
 
-// "hh:mm:ss" of the seconds within one day; whole days are dropped. A negative count (only
-// while a run outlasts its interval) shows as "-" and the magnitude.
+// The seconds of the row at index (1-based); index must name a row.
+constexpr int IntervalSecondsAt(int index) {
+    return kIntervalTable.at(static_cast<size_t>(index - 1)).seconds;
+}
+
+// "hh:mm:ss" of the seconds within one day; whole days are dropped. A negative count shows
+// as "-" and the magnitude.
 QString FormatCountdown(int seconds);

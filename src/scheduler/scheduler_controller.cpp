@@ -6,16 +6,19 @@
 #include "core/failure_locations.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
+#include "boot_clock.h"
 #include "interval_table.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 namespace {
 const QString kTurnOn = QStringLiteral("Turn On Auto Backup");
 const QString kTurnOff = QStringLiteral("Turn Off Auto Backup");
+const QString kTurnedOff = QStringLiteral("Auto Backup is Turned Off.");
 const QString kRunningInBackground = QStringLiteral("Backup is running in background...");
 const QString kBackingUp = QStringLiteral("Backing up files...");
 constexpr int kResultDisplayMs = 5000;
@@ -31,22 +34,29 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
     , m_busy(busy)
     , m_reporter(reporter)
     , m_settings(settings)
-    , m_snapshot(std::move(snapshot)) {
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &SchedulerController::tick);
+    , m_snapshot(std::move(snapshot))
+    , m_clock(BootClockMilliseconds) {
+    m_displayTimer.setInterval(1000);
+    connect(&m_displayTimer, &QTimer::timeout, this, &SchedulerController::tick);
+    m_resultTimer.setSingleShot(true);
+    m_resultTimer.setInterval(kResultDisplayMs);
+    connect(&m_resultTimer, &QTimer::timeout, this, [this] {
+        StepGuard guard(FailureLocation::BackupNow, m_reporter);
+        guard.step(114, [&] { setStatus(currentStatus()); });
+    });
     connect(m_controls.switchButton, &QAbstractButton::clicked, this,
             &SchedulerController::toggleAutoBackup);
-    connect(m_controls.backupNow, &QAbstractButton::clicked, this, &SchedulerController::backupNow);
-    connect(m_controls.listView2, &QTreeWidget::itemClicked, this,
-            &SchedulerController::onIntervalClicked);
-    connect(m_controls.listView2, &QTreeWidget::itemSelectionChanged, this, [this] {
-        // The choice survives a click on the list's empty part: the last row stays selected.
-        const auto selected = m_controls.listView2->selectedItems();
-        if (selected.isEmpty() && m_lastIntervalRow >= 0)
-            m_controls.listView2->topLevelItem(m_lastIntervalRow)->setSelected(true);
-        else if (!selected.isEmpty())
-            m_lastIntervalRow = m_controls.listView2->indexOfTopLevelItem(selected.first());
-    });
+    connect(m_controls.backupNowButton, &QAbstractButton::clicked, this,
+            &SchedulerController::backupNow);
+    // Keys, a click and a press dragged over the rows all change the selection; a click on
+    // the chosen row chooses it again, as it always has.
+    connect(m_controls.intervalList, &QTreeWidget::itemSelectionChanged, this,
+            &SchedulerController::onIntervalSelectionChanged);
+    connect(m_controls.intervalList, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) {
+                if (item->isSelected())
+                    chooseInterval(m_controls.intervalList->indexOfTopLevelItem(item) + 1);
+            });
     connect(&m_runner, &BackupRunner::progress, this,
             [this](int entry, int count, const QString&, qint64) { onRunProgress(entry, count); });
     connect(&m_runner, &BackupRunner::finished, this, &SchedulerController::onRunFinished);
@@ -55,83 +65,123 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
 }
 
 void SchedulerController::addIntervalColumn() {
-    m_controls.listView2->setColumnCount(1);
-    m_controls.listView2->setHeaderLabels({QStringLiteral("How often would you like to backup?")});
+    m_controls.intervalList->setColumnCount(1);
+    m_controls.intervalList->setHeaderLabels(
+        {QStringLiteral("How often would you like to backup?")});
 }
 
 void SchedulerController::addIntervalRow(int index) {
     const IntervalRow& row = kIntervalTable.at(static_cast<size_t>(index - 1));
-    new QTreeWidgetItem(m_controls.listView2, {QString::fromLatin1(row.text)});
+    new QTreeWidgetItem(m_controls.intervalList, {QString::fromLatin1(row.text)});
 }
 
 void SchedulerController::selectIntervalRow(int index) {
-    QTreeWidgetItem* item = m_controls.listView2->topLevelItem(index - 1);
+    QTreeWidgetItem* item =
+        IsIntervalIndex(index) ? m_controls.intervalList->topLevelItem(index - 1) : nullptr;
     if (item == nullptr)
         throw Failure(QStringLiteral("Invalid interval index %1: there is no such row").arg(index));
-    m_controls.listView2->setCurrentItem(item);
+    const QScopedValueRollback byProgram(m_selectingByProgram, true);
+    m_controls.intervalList->setCurrentItem(item);
     item->setSelected(true);
+    m_intervalIndex = index;
 }
 
-void SchedulerController::setAutoBackup(bool on) {
-    if (on) {
-        m_controls.switchButton->setText(kTurnOff);
-        m_timer.start();
-    } else {
-        m_controls.switchButton->setText(kTurnOn);
-        setStatus(QStringLiteral("Auto Backup is Turned Off."));
-        m_timer.stop();
-    }
-}
-
-QString SchedulerController::status() const {
-    return m_controls.frame1->title();
-}
-
-void SchedulerController::setStatus(const QString& text) {
-    m_controls.frame1->setTitle(text);
-    // Heard with the frame's name "Status" by those who cannot see the title.
-    m_controls.frame1->setAccessibleDescription(text);
-}
-
-int SchedulerController::selectedIntervalSeconds() const {
-    const auto selected = m_controls.listView2->selectedItems();
-    if (selected.isEmpty())
-        throw Failure(QStringLiteral("No backup interval is selected"));
-    return IntervalSeconds(selected.first()->text(0));
-}
-
-void SchedulerController::onIntervalClicked() {
-    const auto selected = m_controls.listView2->selectedItems();
-    if (selected.isEmpty())
+void SchedulerController::onIntervalSelectionChanged() {
+    if (m_selectingByProgram)
         return;
-    const int index = m_controls.listView2->indexOfTopLevelItem(selected.first()) + 1;
+    const auto selected = m_controls.intervalList->selectedItems();
+    if (selected.isEmpty()) {
+        // The choice survives a click on the list's empty part: its row stays selected.
+        if (IsIntervalIndex(m_intervalIndex))
+            selectIntervalRow(m_intervalIndex);
+        return;
+    }
+    const int index = m_controls.intervalList->indexOfTopLevelItem(selected.first()) + 1;
+    if (index != m_intervalIndex)
+        chooseInterval(index);
+}
+
+void SchedulerController::chooseInterval(int index) {
+    m_intervalIndex = index;
     try {
         m_settings.write(QStringLiteral("OftenIndex"), QString::number(index));
     } catch (const Failure& failure) {
         m_reporter.report({FailureLocation::IntervalChoice, 100, failure.description()});
     }
-    m_countdown.setIntervalTotal(IntervalSeconds(selected.first()->text(0)));
-    m_countdown.restart();
+    restartCountdown();
+}
+
+void SchedulerController::restartCountdown() {
+    m_countdown.restart(m_clock());
+    // Ticks then fall on whole seconds of the count.
+    if (m_autoBackupOn)
+        m_displayTimer.start();
+}
+
+void SchedulerController::applyAutoBackup(bool on) {
+    m_autoBackupOn = on;
+    m_controls.switchButton->setText(on ? kTurnOff : kTurnOn);
+    if (on)
+        m_displayTimer.start();
+    else
+        m_displayTimer.stop();
+    Q_EMIT autoBackupChanged(on);
+}
+
+void SchedulerController::setAutoBackup(bool on) {
+    applyAutoBackup(on);
+    if (on)
+        restartCountdown();
+    else
+        setStatus(kTurnedOff);
+}
+
+QString SchedulerController::status() const {
+    return m_controls.statusFrame->title();
+}
+
+void SchedulerController::setStatus(const QString& text) {
+    m_controls.statusFrame->setTitle(text);
+    // Heard with the frame's name "Status" by those who cannot see the title.
+    m_controls.statusFrame->setAccessibleDescription(text);
+}
+
+QString SchedulerController::currentStatus() const {
+    if (m_runKind == RunKind::Manual)
+        return kBackingUp;
+    if (m_runKind == RunKind::Scheduled)
+        return kRunningInBackground;
+    if (!m_autoBackupOn)
+        return kTurnedOff;
+    if (!IsIntervalIndex(m_intervalIndex))
+        return status();
+    return m_countdown.tick(m_clock(), IntervalSecondsAt(m_intervalIndex)).status;
 }
 
 void SchedulerController::tick() {
     StepGuard guard(FailureLocation::CountdownTick, m_reporter);
     int seconds = 0;
-    guard.step(104, [&] { seconds = selectedIntervalSeconds(); });
+    guard.step(104, [&] {
+        if (!IsIntervalIndex(m_intervalIndex))
+            throw Failure(QStringLiteral("No backup interval is selected"));
+        seconds = IntervalSecondsAt(m_intervalIndex);
+    });
     Countdown::Tick tick;
-    guard.step(106, [&] { tick = m_countdown.tick(seconds); });
+    guard.step(106, [&] { tick = m_countdown.tick(m_clock(), seconds); });
     // Drawing the count every second is nearly all the program does while it waits; a window
     // that is minimised or in the tray shows nothing, and the next tick after it comes back
     // brings the count up to date.
-    const QWidget* window = m_controls.frame1->window();
+    const QWidget* window = m_controls.statusFrame->window();
     const bool onScreen = window->isVisible() && !window->isMinimized();
     if (onScreen) {
-        guard.step(108, [&] { m_controls.progressBar1->setMaximum(tick.intervalTotal); });
-        if (guard.test(110, [&] { return tick.showProgress; }))
-            guard.step(112, [&] { m_controls.progressBar1->setValue(tick.elapsed); });
+        guard.step(108, [&] { m_controls.progressBar->setMaximum(tick.intervalSeconds); });
+        guard.step(112, [&] { m_controls.progressBar->setValue(tick.elapsedSeconds); });
     }
-    // While a scheduled run works, the status line follows the run, not the count.
-    if (onScreen && m_runKind != RunKind::Scheduled)
+    // While a scheduled run works, the status line follows the run and its end restarts the
+    // count.
+    if (m_runKind == RunKind::Scheduled)
+        return;
+    if (onScreen)
         guard.step(114, [&] { setStatus(tick.status); });
     if (!guard.test(118, [&] { return tick.runDue; }))
         return;
@@ -140,22 +190,21 @@ void SchedulerController::tick() {
         QString refusal;
         if (!startRun(RunKind::Scheduled, &refusal)) {
             setStatus(QStringLiteral("Scheduled backup skipped: %1").arg(refusal));
-            m_countdown.restart();
+            restartCountdown();
         }
     });
 }
 
 void SchedulerController::toggleAutoBackup() {
     StepGuard guard(FailureLocation::AutoBackupSwitch, m_reporter);
-    if (guard.test(100, [&] { return m_controls.switchButton->text() == kTurnOn; })) {
-        guard.step(102, [&] { m_controls.switchButton->setText(kTurnOff); });
-        guard.step(104, [&] { m_countdown.restart(); });
-        guard.step(106, [&] { m_timer.start(); });
+    if (guard.test(100, [&] { return !m_autoBackupOn; })) {
+        guard.step(102, [&] { applyAutoBackup(true); });
+        guard.step(104, [&] { restartCountdown(); });
         guard.step(
             108, [&] { m_settings.write(QStringLiteral("StartStopState"), QStringLiteral("On")); });
-    } else if (guard.test(110, [&] { return m_controls.switchButton->text() == kTurnOff; })) {
-        guard.step(112, [&] { m_controls.switchButton->setText(kTurnOn); });
-        guard.step(114, [&] { m_timer.stop(); });
+    } else {
+        guard.step(112, [&] { applyAutoBackup(false); });
+        guard.step(114, [&] { setStatus(kTurnedOff); });
         guard.step(116, [&] {
             m_settings.write(QStringLiteral("StartStopState"), QStringLiteral("Off"));
         });
@@ -164,7 +213,6 @@ void SchedulerController::toggleAutoBackup() {
 
 void SchedulerController::backupNow() {
     StepGuard guard(FailureLocation::BackupNow, m_reporter);
-    guard.step(100, [&] { m_statusBeforeManualRun = status(); });
     guard.step(102, [&] { setStatus(kBackingUp); });
     guard.step(104, [&] { m_busy.begin(); });
     guard.step(106, [&] {
@@ -181,7 +229,7 @@ bool SchedulerController::startRun(RunKind kind, QString* refusal) {
     if (!m_runner.start(m_snapshot(), refusal))
         return false;
     m_runKind = kind;
-    m_controls.backupNow->setEnabled(false);
+    m_controls.backupNowButton->setEnabled(false);
     return true;
 }
 
@@ -195,15 +243,19 @@ void SchedulerController::onRunProgress(int entry, int count) {
 void SchedulerController::onRunFinished(const RunSummary& summary) {
     const RunKind kind = m_runKind;
     m_runKind = RunKind::None;
-    m_controls.backupNow->setEnabled(true);
-    m_controls.frame1->setToolTip(summary.status);
+    m_controls.backupNowButton->setEnabled(true);
+    m_controls.statusFrame->setToolTip(summary.status);
     if (kind == RunKind::Manual) {
         finishManualRun(summary);
         return;
     }
     StepGuard guard(FailureLocation::CountdownTick, m_reporter);
     guard.step(128, [&] { setStatus(summary.status); });
-    guard.step(134, [&] { m_countdown.restart(); });
+    guard.step(134, [&] {
+        restartCountdown();
+        // Auto backup may have been switched off meanwhile: no tick would replace the result.
+        m_resultTimer.start();
+    });
 }
 
 void SchedulerController::finishManualRun(const RunSummary& summary) {
@@ -211,21 +263,17 @@ void SchedulerController::finishManualRun(const RunSummary& summary) {
     guard.step(106, [&] { setStatus(summary.status); });
     guard.step(108, [&] { m_busy.end(); });
     guard.step(110, [&] {
-        m_controls.progressBar1->setValue(0);
-        m_controls.progressBar1->setFormat(QStringLiteral("Progress Bar"));
+        m_controls.progressBar->setValue(0);
+        m_controls.progressBar->setFormat(QStringLiteral("Progress Bar"));
     });
-    guard.step(112, [&] {
-        // The result stays for five seconds (ticks may replace it sooner), then the status
-        // line shows what it showed before the click.
-        QTimer::singleShot(kResultDisplayMs, this, [this] {
-            StepGuard later(FailureLocation::BackupNow, m_reporter);
-            later.step(114, [&] { setStatus(m_statusBeforeManualRun); });
-        });
-    });
+    // The result stays for five seconds (ticks may replace it sooner); then the status line
+    // shows what is true then, however many clicks came meanwhile.
+    guard.step(112, [&] { m_resultTimer.start(); });
 }
 
 void SchedulerController::stopForClose() {
-    m_timer.stop();
+    m_displayTimer.stop();
+    m_resultTimer.stop();
     if (m_runner.isRunning())
         m_runner.requestStop();
 }

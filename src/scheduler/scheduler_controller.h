@@ -18,52 +18,73 @@ class QTreeWidget;
 class SettingsStore;
 struct RunSummary;
 
-// Auto backup: the interval list, the one-second countdown, the on/off switch and Backup Now.
-// Every run goes through the one BackupRunner; a request while it works is refused visibly.
+// Auto backup: the interval list, the countdown, the on/off switch and Backup Now. Whether
+// auto backup is on and which interval is chosen live here; the widgets only show them. Every
+// run goes through the one BackupRunner; a request while it works is refused visibly.
 class SchedulerController : public QObject {
     Q_OBJECT
 public:
+    // Milliseconds on a clock that counts suspend (BootClockMilliseconds).
+    using Clock = std::function<qint64()>;
+
     struct Controls {
-        QTreeWidget* listView2;        // the interval list
-        QAbstractButton* switchButton; // PushButton5
-        QAbstractButton* backupNow;    // PushButton6
-        QGroupBox* frame1;             // its title is the status line
-        QProgressBar* progressBar1;
+        QTreeWidget* intervalList;        // ListView2
+        QAbstractButton* switchButton;    // PushButton5
+        QAbstractButton* backupNowButton; // PushButton6
+        QGroupBox* statusFrame;           // Frame1: its title is the status line
+        QProgressBar* progressBar;        // ProgressBar1
     };
 
     SchedulerController(const Controls& controls, BackupRunner& runner, BusyState& busy,
                         FailureReporter& reporter, SettingsStore& settings,
                         std::function<BackupOptions()> snapshot, QObject* parent = nullptr);
 
-    // Start-up: the interval list's column and rows, and the stored selection.
+    // Start-up: the interval list's column and rows, and the stored choice; neither stores
+    // anything nor restarts the countdown.
     void addIntervalColumn();
     void addIntervalRow(int index);    // 1-based row of the interval table
     void selectIntervalRow(int index); // throws Failure outside 1..15
-    void setAutoBackup(bool on);       // sets caption, timer and (when off) the status
-    bool autoBackupOn() const { return m_timer.isActive(); }
+    void setAutoBackup(bool on);       // without storing it
+    bool autoBackupOn() const { return m_autoBackupOn; }
+    int intervalIndex() const { return m_intervalIndex; }
 
     // Close: no run can start any more; a run at work stops at its next safe point.
     void stopForClose();
 
     QString status() const;
     void setStatus(const QString& text);
-    QTimer& timer1() { return m_timer; }
+
+    // Where tests take over time: the one-second timer that draws the countdown, and the
+    // clock the countdown reads.
+    struct TestSeam {
+        QTimer& displayTimer;
+        Clock& clock;
+    };
+    TestSeam testSeam() { return {m_displayTimer, m_clock}; }
 
 public Q_SLOTS:
     void tick();
     void backupNow();
     void toggleAutoBackup();
 
+Q_SIGNALS:
+    void autoBackupChanged(bool on);
+
 private:
     enum class RunKind { None, Scheduled, Manual };
 
-    void onIntervalClicked();
+    // The person chose the row at index: it is stored and the countdown starts again.
+    void chooseInterval(int index);
+    void onIntervalSelectionChanged();
+    void restartCountdown();
+    void applyAutoBackup(bool on);
     // Starts a run of the given kind; false with the reason while another one works.
     bool startRun(RunKind kind, QString* refusal);
     void onRunProgress(int entry, int count);
     void onRunFinished(const RunSummary& summary);
     void finishManualRun(const RunSummary& summary);
-    int selectedIntervalSeconds() const;
+    // What the status line says when no result is on show.
+    QString currentStatus() const;
 
     Controls m_controls;
     BackupRunner& m_runner;
@@ -71,9 +92,13 @@ private:
     FailureReporter& m_reporter;
     SettingsStore& m_settings;
     std::function<BackupOptions()> m_snapshot;
+    Clock m_clock;
     Countdown m_countdown;
-    QTimer m_timer;
+    QTimer m_displayTimer;
+    // A run's result stays on show this long, then the status says what is true then.
+    QTimer m_resultTimer;
+    bool m_autoBackupOn = false;
+    int m_intervalIndex = 0; // 1-based; 0 until start-up selects a row
+    bool m_selectingByProgram = false;
     RunKind m_runKind = RunKind::None;
-    QString m_statusBeforeManualRun;
-    int m_lastIntervalRow = -1;
 };

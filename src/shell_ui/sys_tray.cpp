@@ -36,6 +36,9 @@ cSysTray::cSysTray(QObject* parent)
             &cSysTray::restoreRequested);
     connect(m_menu.addAction(QStringLiteral("Backup Now")), &QAction::triggered, this,
             &cSysTray::backupNowRequested);
+    m_autoBackupSwitch = m_menu.addAction(QString());
+    setAutoBackupOn(false);
+    connect(m_autoBackupSwitch, &QAction::triggered, this, &cSysTray::autoBackupSwitchRequested);
     m_menu.addSeparator();
     connect(m_menu.addAction(QStringLiteral("Exit")), &QAction::triggered, this,
             &cSysTray::exitRequested);
@@ -61,6 +64,11 @@ void cSysTray::setInTray(bool show) {
         return;
     m_inTray = show;
     m_icon->setVisible(show);
+}
+
+void cSysTray::setAutoBackupOn(bool on) {
+    m_autoBackupSwitch->setText(on ? QStringLiteral("Turn Off Auto Backup")
+                                   : QStringLiteral("Turn On Auto Backup"));
 }
 
 QString cSysTray::TrayTip() const {

@@ -34,6 +34,8 @@ public:
     int onceCount() const { return m_onceCount; }
 
     QMenu* contextMenu() { return &m_menu; }
+    // The menu's switch offers the opposite of the present state.
+    void setAutoBackupOn(bool on);
 
 Q_SIGNALS:
     // A click released on the icon (each click of a double click): button 1 is the left
@@ -41,12 +43,14 @@ Q_SIGNALS:
     void MouseUp(int button, int id);
     void restoreRequested();
     void backupNowRequested();
+    void autoBackupSwitchRequested();
     void exitRequested();
     void messageClicked();
 
 private:
     QSystemTrayIcon* m_icon;
     QMenu m_menu;
+    QAction* m_autoBackupSwitch;
     bool m_inTray = false;
     int m_onceCount = 0;
 };

@@ -99,8 +99,8 @@ TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
     EXPECT_EQ(child<QLineEdit>("Text5")->text(), desktop);
     EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
     EXPECT_EQ(child<QPushButton>("PushButton5")->text(), "Turn Off Auto Backup");
-    EXPECT_TRUE(window->scheduler().timer1().isActive());
-    EXPECT_EQ(window->scheduler().timer1().interval(), 1000);
+    EXPECT_TRUE(window->scheduler().testSeam().displayTimer.isActive());
+    EXPECT_EQ(window->scheduler().testSeam().displayTimer.interval(), 1000);
     EXPECT_EQ(status(), "Next backup will occur in 00:00:00");
     EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
     EXPECT_TRUE(child<QRadioButton>("Option3")->isChecked());
@@ -131,7 +131,7 @@ TEST_F(Form1Test, RestoresStoredStates) {
     EXPECT_TRUE(reporter.reports.isEmpty());
     EXPECT_EQ(child<QPushButton>("PushButton5")->text(), "Turn On Auto Backup");
     EXPECT_EQ(status(), "Auto Backup is Turned Off.");
-    EXPECT_FALSE(window->scheduler().timer1().isActive());
+    EXPECT_FALSE(window->scheduler().testSeam().displayTimer.isActive());
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
     EXPECT_FALSE(child<QRadioButton>("Option2")->isEnabled());
     EXPECT_EQ(stored("WhereOption"), "1");
@@ -226,30 +226,6 @@ TEST_F(Form1Test, StartAtLogOnShowsWhatIsReallyRegistered) {
     QFile::remove(TestEnvironment::configFolder() + "/autostart");
 }
 
-TEST_F(Form1Test, CountdownRunsABackupOnTheFifthTickOfTheFiveSecondRow) {
-    QTemporaryDir source;
-    writeFile(source.filePath("report.txt"), "numbers");
-    startWith({{"OftenIndex", "1"},
-               {"Include Date", "Off"},
-               {"Files", source.filePath("report.txt") + ";"}});
-    window->scheduler().timer1().stop(); // the test drives the ticks
-    const QStringList expected = {"00:00:04", "00:00:03", "00:00:02", "00:00:01"};
-    for (const QString& left : expected) {
-        window->scheduler().tick();
-        EXPECT_EQ(status(), "Next backup will occur in " + left);
-        EXPECT_FALSE(window->runner().isRunning());
-    }
-    window->scheduler().tick();
-    EXPECT_TRUE(window->runner().isRunning() || status().startsWith("Auto Backup Complete at "));
-    waitForRun();
-    EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
-    EXPECT_EQ(readFile(source.filePath("report.txt Backup.txt")), "numbers");
-    EXPECT_TRUE(
-        readFile(window->history().historyLogPath()).startsWith("report.txt was backup saved at "));
-    window->scheduler().tick();
-    EXPECT_EQ(status(), "Next backup will occur in 00:00:04");
-}
-
 TEST_F(Form1Test, BackupNowWithAnEmptyListSaysSoAndFreesTheWindow) {
     startWith({{"StartStopState", "Off"}});
     auto* backupNow = child<QPushButton>("PushButton6");
@@ -334,7 +310,7 @@ TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
     writeFile(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt", "x");
     window->close();
     EXPECT_EQ(stored("Files"), "/a.txt;/b c/d.txt;");
-    EXPECT_FALSE(window->scheduler().timer1().isActive());
+    EXPECT_FALSE(window->scheduler().testSeam().displayTimer.isActive());
     EXPECT_FALSE(QFile::exists(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt"));
     EXPECT_TRUE(QDir(TestEnvironment::tempFolder() + "/temp_rodevazidu").exists());
 }

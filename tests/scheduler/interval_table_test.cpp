@@ -1,16 +1,19 @@
+#include "scheduler/boot_clock.h"
 #include "scheduler/countdown.h"
 #include "scheduler/interval_table.h"
 
 #include <gtest/gtest.h>
 
-TEST(IntervalTableTest, SecondsAreBoundToTheRowText) {
-    EXPECT_EQ(IntervalSeconds("Backup every 5 seconds"), 5);
-    EXPECT_EQ(IntervalSeconds("Backup every 10 minutes"), 600);
-    EXPECT_EQ(IntervalSeconds("Backup every 24 hours"), 86400);
-    EXPECT_EQ(IntervalSeconds("backup every 5 seconds"), 0); // exact, letter case counts
-    EXPECT_EQ(IntervalSeconds(""), 0);
+#include <time.h>
+
+TEST(IntervalTableTest, RowsAndTheDefault) {
     EXPECT_EQ(QString::fromLatin1(kIntervalTable[kDefaultIntervalIndex - 1].text),
               "Backup every 10 minutes");
+    EXPECT_EQ(IntervalSecondsAt(1), 5);
+    EXPECT_EQ(IntervalSecondsAt(15), 86400);
+    for (const int index : {-1, 0, 16})
+        EXPECT_FALSE(IsIntervalIndex(index)) << index;
+    EXPECT_TRUE(IsIntervalIndex(1) && IsIntervalIndex(15));
 }
 
 TEST(IntervalTableTest, FormatCountdownDropsWholeDays) {
@@ -25,23 +28,45 @@ TEST(IntervalTableTest, FormatCountdownDropsWholeDays) {
         EXPECT_EQ(FormatCountdown(c.seconds), c.text) << c.seconds;
 }
 
-TEST(CountdownTest, RunsWhenTheCountReachesTheIntervalAndNotAgainDuringARun) {
-    Countdown countdown;
-    QStringList shown;
-    for (int i = 0; i < 4; ++i) {
-        const Countdown::Tick tick = countdown.tick(5);
-        EXPECT_FALSE(tick.runDue);
-        shown << tick.status;
+// The count is read off the clock to the nearest second, and a run is due from the moment the
+// interval is reached, however long after.
+TEST(CountdownTest, CountsClockTimeAndNeverShowsANegativeTime) {
+    struct Case {
+        qint64 elapsedMs;
+        int interval;
+        const char* left;
+        bool runDue;
+    };
+    const Case cases[] = {
+        {0, 5, "00:00:05", false},        {985, 5, "00:00:04", false}, // a tick a little early
+        {1040, 5, "00:00:04", false},     {4990, 5, "00:00:00", true}, // or late
+        {7300, 5, "00:00:00", true},      {3600000, 600, "00:00:00", true},
+        {1000, 86400, "23:59:59", false}, {-2000, 5, "00:00:05", false}, // never counts back
+        {50000, 0, "00:00:00", false},                                   // nothing to count
+    };
+    for (const Case& c : cases) {
+        Countdown countdown;
+        countdown.restart(1'000'000);
+        const Countdown::Tick tick = countdown.tick(1'000'000 + c.elapsedMs, c.interval);
+        EXPECT_EQ(tick.status, QStringLiteral("Next backup will occur in ") + c.left)
+            << c.elapsedMs;
+        EXPECT_EQ(tick.runDue, c.runDue) << c.elapsedMs;
+        EXPECT_LE(tick.elapsedSeconds, c.interval) << c.elapsedMs;
     }
-    EXPECT_EQ(shown.last(), "Next backup will occur in 00:00:01");
-    EXPECT_TRUE(countdown.tick(5).runDue);
-    // Ticks while the run works pass the interval: no second run starts.
-    EXPECT_FALSE(countdown.tick(5).runDue);
-    EXPECT_FALSE(countdown.tick(5).showProgress);
-    countdown.restart();
-    EXPECT_EQ(countdown.tick(86400).status, "Next backup will occur in 23:59:59");
-    // A zero interval never runs.
-    Countdown zero;
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(zero.tick(0).runDue);
+}
+
+// The schedule's clock is the one that counts suspend, not the wall clock that a time server
+// or a person may step.
+TEST(BootClockTest, IsTheClockThatCountsSuspend) {
+    const auto read = [](clockid_t clock) {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    const qint64 before = read(CLOCK_BOOTTIME);
+    const qint64 ours = BootClockMilliseconds();
+    const qint64 after = read(CLOCK_BOOTTIME);
+    EXPECT_LE(before, ours);
+    EXPECT_LE(ours, after);
+    EXPECT_GT(std::abs(read(CLOCK_REALTIME) - ours), 1000); // the wall clock is far from it
 }

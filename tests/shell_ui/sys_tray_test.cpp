@@ -97,10 +97,14 @@ TEST(SysTrayTest, MenuCommandsAndBalloonClicksAreSignalled) {
     cSysTray tray;
     QSignalSpy restore(&tray, &cSysTray::restoreRequested);
     QSignalSpy backupNow(&tray, &cSysTray::backupNowRequested);
+    QSignalSpy autoBackupSwitch(&tray, &cSysTray::autoBackupSwitchRequested);
     QSignalSpy exit(&tray, &cSysTray::exitRequested);
     QSignalSpy messageClicked(&tray, &cSysTray::messageClicked);
     const QList<std::pair<QString, QSignalSpy*>> commands = {
-        {"Restore", &restore}, {"Backup Now", &backupNow}, {"Exit", &exit}};
+        {"Restore", &restore},
+        {"Backup Now", &backupNow},
+        {"Turn On Auto Backup", &autoBackupSwitch},
+        {"Exit", &exit}};
 
     ASSERT_EQ(TrayIconOf(tray)->contextMenu(), tray.contextMenu());
     QStringList captions;
@@ -108,7 +112,8 @@ TEST(SysTrayTest, MenuCommandsAndBalloonClicksAreSignalled) {
         if (!action->isSeparator())
             captions << action->text();
     }
-    ASSERT_EQ(captions, (QStringList{"Restore", "Backup Now", "Exit"}));
+    // Exit stays last: the end-to-end tests reach it from the bottom of the menu.
+    ASSERT_EQ(captions, (QStringList{"Restore", "Backup Now", "Turn On Auto Backup", "Exit"}));
     int triggered = 0;
     for (const auto& [caption, spy] : commands) {
         for (QAction* action : tray.contextMenu()->actions()) {
@@ -116,8 +121,12 @@ TEST(SysTrayTest, MenuCommandsAndBalloonClicksAreSignalled) {
                 action->trigger();
         }
         EXPECT_EQ(spy->count(), 1) << caption.toStdString();
-        EXPECT_EQ(restore.count() + backupNow.count() + exit.count(), ++triggered); // no other
+        EXPECT_EQ(restore.count() + backupNow.count() + autoBackupSwitch.count() + exit.count(),
+                  ++triggered); // no other
     }
     Q_EMIT TrayIconOf(tray)->messageClicked();
     EXPECT_EQ(messageClicked.count(), 1);
+
+    tray.setAutoBackupOn(true);
+    EXPECT_EQ(tray.contextMenu()->actions()[2]->text(), "Turn Off Auto Backup");
 }

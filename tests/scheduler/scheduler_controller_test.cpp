@@ -1,0 +1,276 @@
+#include "app/Form1.h"
+#include "backup/backup_runner.h"
+#include "backup/work_folder.h"
+#include "core/settings_store.h"
+#include "history/history_controller.h"
+#include "scheduler/interval_table.h"
+#include "scheduler/scheduler_controller.h"
+#include "shell_ui/sys_tray.h"
+#include "support/recording_reporter.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_environment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLockFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+constexpr qint64 kSecond = 1000;
+constexpr qint64 kHour = 3600 * kSecond;
+
+// The whole window, with the schedule's clock in the test's hand: ticks are driven by the
+// test, and the clock only moves when the test moves it.
+class SchedulerTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestEnvironment::resetSettings(); }
+    void TearDown() override {
+        if (window)
+            window->runner().waitForFinished(10000);
+    }
+
+    void startWith(const QList<QPair<QString, QString>>& stored = {}) {
+        {
+            SettingsStore store;
+            for (const auto& [key, value] : stored)
+                store.write(key, value);
+        }
+        window = std::make_unique<Form1>(&dialogs, &reporter);
+        window->setQuitOnClose(false);
+        window->scheduler().testSeam().clock = [this] { return now; };
+        window->start();
+        window->scheduler().testSeam().displayTimer.stop();
+    }
+
+    SchedulerController& scheduler() { return window->scheduler(); }
+    QString status() const { return window->findChild<QGroupBox*>("Frame1")->title(); }
+    QTreeWidget* intervalList() const { return window->findChild<QTreeWidget*>("ListView2"); }
+    QString stored(const QString& key) const { return SettingsStore().read(key, "<missing>"); }
+    QString left(const char* time) const {
+        return QStringLiteral("Next backup will occur in ") + time;
+    }
+    // The tick after the clock moved by ms.
+    void tickAfter(qint64 ms) {
+        now += ms;
+        scheduler().tick();
+    }
+    void waitForRun() {
+        BackupRunner& runner = window->runner();
+        if (runner.isRunning()) {
+            QSignalSpy finished(&runner, &BackupRunner::finished);
+            ASSERT_TRUE(finished.wait(20000));
+        }
+    }
+    QAction* trayCommand(const QString& caption) {
+        for (QAction* action : window->tray().contextMenu()->actions()) {
+            if (action->text() == caption)
+                return action;
+        }
+        ADD_FAILURE() << "no tray command " << caption.toStdString();
+        return nullptr;
+    }
+
+    qint64 now = 1000 * kHour; // a computer that has been up a while
+    ScriptedDialogs dialogs;
+    RecordingReporter reporter;
+    std::unique_ptr<Form1> window;
+};
+} // namespace
+
+TEST_F(SchedulerTest, CountdownRunsABackupOnTheFifthTickOfTheFiveSecondRow) {
+    QTemporaryDir source;
+    writeFile(source.filePath("report.txt"), "numbers");
+    startWith({{"OftenIndex", "1"},
+               {"Include Date", "Off"},
+               {"Files", source.filePath("report.txt") + ";"}});
+    for (const char* time : {"00:00:04", "00:00:03", "00:00:02", "00:00:01"}) {
+        tickAfter(kSecond);
+        EXPECT_EQ(status(), left(time));
+        EXPECT_FALSE(window->runner().isRunning());
+    }
+    tickAfter(kSecond);
+    EXPECT_TRUE(window->runner().isRunning() || status().startsWith("Auto Backup Complete at "));
+    waitForRun();
+    EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
+    EXPECT_EQ(readFile(source.filePath("report.txt Backup.txt")), "numbers");
+    EXPECT_TRUE(
+        readFile(window->history().historyLogPath()).startsWith("report.txt was backup saved at "));
+    tickAfter(kSecond);
+    EXPECT_EQ(status(), left("00:00:04"));
+}
+
+// Time that really passed counts, once: late ticks, a frozen program and a suspended computer
+// bring the run that fell due at the next tick, and the count starts again after it.
+TEST_F(SchedulerTest, TheScheduleFollowsTheTimeThatReallyPassed) {
+    struct Step {
+        qint64 clockMovesMs;
+        const char* shown; // after the tick; nullptr: the tick starts a run
+        int selectRow = 0; // a row selected as start-up does, before the tick
+    };
+    struct Case {
+        const char* name;
+        const char* oftenIndex;
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"late ticks",
+         "1",
+         {{kSecond, "00:00:04"}, {2300, "00:00:02"}, {2700, nullptr}, {kSecond, "00:00:04"}}},
+        {"frozen for 20 s on the 15-second row",
+         "2",
+         {{kSecond, "00:00:14"}, {20 * kSecond, nullptr}, {kSecond, "00:00:14"}}},
+        {"8 hours suspended with the 24-hour row",
+         "15",
+         {{kSecond, "23:59:59"},
+          {20 * kHour, "03:59:59"},
+          {8 * kHour, nullptr},
+          {kSecond, "23:59:59"},
+          {kSecond, "23:59:58"}}},
+        // The wall clock is stepped an hour back, then forward, between these ticks: the
+        // schedule's clock does not see it.
+        {"wall clock stepped back and forward",
+         "6",
+         {{kSecond, "00:09:59"}, {kSecond, "00:09:58"}, {kSecond, "00:09:57"}}},
+        {"interval shortened below the time counted",
+         "6",
+         {{18 * kSecond, "00:09:42"}, {kSecond, nullptr, 1}, {kSecond, "00:00:04"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        TestEnvironment::resetSettings();
+        startWith({{"OftenIndex", c.oftenIndex}});
+        QSignalSpy started(&window->runner(), &BackupRunner::started);
+        int runs = 0;
+        for (const Step& step : c.steps) {
+            if (step.selectRow != 0)
+                scheduler().selectIntervalRow(step.selectRow);
+            tickAfter(step.clockMovesMs);
+            if (step.shown == nullptr) {
+                ++runs;
+                waitForRun();
+                EXPECT_EQ(status(), "No files added to backup.");
+            } else {
+                EXPECT_EQ(status(), left(step.shown));
+            }
+            EXPECT_EQ(started.size(), runs);
+        }
+        EXPECT_TRUE(reporter.reports.isEmpty());
+    }
+}
+
+// Whatever way the person moves the selection, the new row is the choice: it is stored and
+// the count starts from its full length.
+TEST_F(SchedulerTest, AnIntervalChosenByKeysOrByDraggingIsStoredAndRestartsTheCountdown) {
+    startWith();
+    QTreeWidget* list = intervalList();
+    const auto expectChosen = [&](const char* how) {
+        SCOPED_TRACE(how);
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        const int index = list->indexOfTopLevelItem(selected.first()) + 1;
+        EXPECT_EQ(scheduler().intervalIndex(), index);
+        EXPECT_EQ(stored("OftenIndex"), QString::number(index));
+        tickAfter(kSecond);
+        EXPECT_EQ(status(), left(qPrintable(FormatCountdown(IntervalSecondsAt(index) - 1))));
+    };
+    struct Key {
+        Qt::Key key;
+        int row; // 0: wherever a page takes it
+    };
+    for (const Key key : {Key{Qt::Key_Down, 7}, Key{Qt::Key_End, 15}, Key{Qt::Key_Home, 1},
+                          Key{Qt::Key_PageDown, 0}, Key{Qt::Key_Up, 0}}) {
+        tickAfter(3 * kSecond); // part of the way through the old interval
+        const int before = scheduler().intervalIndex();
+        QTest::keyClick(list, key.key);
+        if (key.row != 0) {
+            EXPECT_EQ(scheduler().intervalIndex(), key.row);
+        }
+        EXPECT_NE(scheduler().intervalIndex(), before);
+        expectChosen(qPrintable(QKeySequence(key.key).toString()));
+    }
+
+    // Pressed on one row, released on another.
+    QWidget* viewport = list->viewport();
+    const QPoint from = list->visualItemRect(list->topLevelItem(1)).center();
+    const QPoint to = list->visualItemRect(list->topLevelItem(4)).center();
+    tickAfter(3 * kSecond);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent drag(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drag);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    EXPECT_EQ(scheduler().intervalIndex(), 5);
+    expectChosen("press and drag");
+}
+
+TEST_F(SchedulerTest, SwitchingOffSaysSoFromTheButtonAndFromTheTray) {
+    startWith({{"OftenIndex", "1"}});
+    auto* button = window->findChild<QPushButton*>("PushButton5");
+    tickAfter(3 * kSecond);
+    button->click();
+    EXPECT_EQ(status(), "Auto Backup is Turned Off.");
+    EXPECT_EQ(stored("StartStopState"), "Off");
+    EXPECT_FALSE(scheduler().testSeam().displayTimer.isActive());
+
+    // The tray's command is the button's, and its caption follows the state.
+    trayCommand("Turn On Auto Backup")->trigger();
+    EXPECT_EQ(button->text(), "Turn Off Auto Backup");
+    EXPECT_EQ(stored("StartStopState"), "On");
+    tickAfter(kSecond);
+    EXPECT_EQ(status(), left("00:00:04"));
+    trayCommand("Turn Off Auto Backup")->trigger();
+    EXPECT_EQ(button->text(), "Turn On Auto Backup");
+    EXPECT_EQ(status(), "Auto Backup is Turned Off.");
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
+// After five seconds the status line tells what is true then, not what it showed before some
+// click.
+TEST_F(SchedulerTest, OverlappingAndRefusedBackupNowEndOnTheTrueStatus) {
+    startWith({{"StartStopState", "Off"}});
+    auto* backupNow = window->findChild<QPushButton*>("PushButton6");
+    backupNow->click();
+    waitForRun();
+    EXPECT_EQ(status(), "No files added to backup.");
+    backupNow->click(); // while the first result is still on show
+    waitForRun();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == "Auto Backup is Turned Off."; }, 20000))
+        << status().toStdString();
+
+    // A run that waits for another copy's work folder; the tray's Backup Now is refused
+    // meanwhile.
+    QTemporaryDir source;
+    writeFile(source.filePath("a.txt"), "a");
+    window.reset();
+    TestEnvironment::resetSettings();
+    startWith({{"StartStopState", "Off"},
+               {"Check1", "1"},
+               {"Path", source.path() + "/"},
+               {"Files", source.filePath("a.txt") + ";"}});
+    QLockFile otherCopy(WorkFolderLockPath(TestEnvironment::tempFolder()));
+    ASSERT_TRUE(otherCopy.tryLock());
+    window->findChild<QPushButton*>("PushButton6")->click();
+    ASSERT_TRUE(window->runner().isRunning());
+    trayCommand("Backup Now")->trigger();
+    EXPECT_EQ(status(), "A backup is already running.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() != "A backup is already running."; }, 20000));
+    EXPECT_EQ(status(), "Backing up files..."); // the first run still works
+    otherCopy.unlock();
+    waitForRun();
+    EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == "Auto Backup is Turned Off."; }, 20000))
+        << status().toStdString();
+}
