@@ -152,6 +152,7 @@ for set in "${sets[@]}"; do
     pair "$what per-file, empty dest / cp+sync" "<=1.10" \
         "fresh $d/ours $d/cp" "ours_perfile $name $d/ours" "cp_and_sync $name $d/cp"
     # Over the previous run's backups: every source changed since, so every file is copied.
+    mkdir -p "$d/ours" "$d/rsync" # made by the row above, unless ROWS left it out
     ours_perfile "$name" "$d/ours" && rsync -a "$work/src/$name"/ "$d/rsync"/ \
         && mkdir -p "$d/cp" && sync
     pair "$what per-file, over backups / rsync+sync" "<=1.00" \
