@@ -8,7 +8,8 @@
 #
 # RUNS=n sets the runs per workload (default 3); BENCH_DIR the folder the data sets go in
 # (default $TMPDIR or /tmp; it must have room for about four copies of the data);
-# BENCH_VERBOSE=1 prints every run's times as well.
+# BENCH_VERBOSE=1 prints every run's times as well; ROWS=REGEX times only the rows whose label
+# matches it (the data sets and the backups the rows start from are made all the same).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/common.sh
@@ -86,11 +87,24 @@ touch_all() {
     find "$work/src/$1" -type f -exec touch -d "@$stamp" {} +
 }
 
+# Gives every EVERYth source of a set (in list order) a new modification time; always the
+# same files, so each side finds exactly those changed since its own last run. 0: none.
+touch_some() {
+    local name=$1 every=$2
+    stamp=$((stamp + 2))
+    if ((every > 0)); then
+        awk -v n="$every" 'NR % n == 0' "$work/$name.list" | xargs -r -d '\n' touch -d "@$stamp"
+    fi
+}
+
 # pair LABEL GOAL PREPARE OURS REFERENCE [SECOND_REFERENCE]: runs both sides $runs times,
 # alternating which goes first, PREPARE before each, and prints one row.
 pair() {
     local label=$1 goal=$2 prepare=$3 ours=$4 reference=$5 second=${6:-}
     local o=() r=() s=()
+    if [ -n "${ROWS:-}" ] && ! [[ $label =~ $ROWS ]]; then
+        return 0
+    fi
     for ((i = 1; i <= runs; i++)); do
         if ((i % 2)); then
             eval "$prepare"
@@ -138,11 +152,27 @@ for set in "${sets[@]}"; do
     pair "$what per-file, empty dest / cp+sync" "<=1.10" \
         "fresh $d/ours $d/cp" "ours_perfile $name $d/ours" "cp_and_sync $name $d/cp"
     # Over the previous run's backups: every source changed since, so every file is copied.
+    mkdir -p "$d/ours" "$d/rsync" # made by the row above, unless ROWS left it out
     ours_perfile "$name" "$d/ours" && rsync -a "$work/src/$name"/ "$d/rsync"/ \
         && mkdir -p "$d/cp" && sync
     pair "$what per-file, over backups / rsync+sync" "<=1.00" \
         "touch_all $name && settle" \
         "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync" "cp_and_sync $name $d/cp"
+    # The steady state of a running program: its backups up to date but for the sources
+    # changed since the last run (every 100th of the small files; the big file not at all).
+    # The reference is rsync's quick check, which also skips a file of unchanged size and
+    # modification time.
+    every=
+    case $name in
+        small) every=100 changed="1 % changed" ;;
+        big) every=0 changed="unchanged" ;;
+    esac
+    if [ -n "$every" ]; then
+        ours_perfile "$name" "$d/ours" && rsync_and_sync "$name" "$d/rsync" >/dev/null
+        pair "$what per-file, $changed / rsync+sync" "<=1.00" \
+            "touch_some $name $every && settle" \
+            "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync"
+    fi
     pair "$what zip / 7za a direct" "<=1.05" \
         "fresh $d/zip-ours $d/zip-ref" "ours_zip $name $d/zip-ours" "sevenzip_direct $name $d/zip-ref"
     rm -rf "$d" "$work/temp/temp_rodevazidu"

@@ -19,6 +19,27 @@ struct CopyResult {
     bool sourceChanged = false; // the source's size or modification time moved during the copy
 };
 
+// What tells whether a file changed since a backup was made of it.
+struct FileState {
+    bool exists = false;
+    bool regular = false;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 changed = 0;  // when the file or its status last changed, where the system tells
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    // Same size and modification time: what a copy keeps of its source.
+    bool sameContentAs(const FileState& other) const {
+        return exists && other.exists && size == other.size && modified == other.modified;
+    }
+    // The very same file, untouched since.
+    bool operator==(const FileState&) const = default;
+};
+
+// The state of path, a link followed; exists is false when there is no such file.
+FileState StateOf(const QString& path);
+
 // Copies the regular file source into target, which must not exist yet: a clone where the
 // file system offers one, else an in-kernel copy, else a read/write loop. Keeps the source's
 // modification time and permission bits. A failed or abandoned copy leaves no target behind.
@@ -51,6 +72,9 @@ public:
     void flush();
     // Gives the copy in slot its final name, replacing the file of that name in one step.
     void install(int slot, const QString& finalPath);
+    // Gives the copy in slot the name finalPath unless a file has it already; false then, and
+    // the copy keeps waiting for another name.
+    bool installNew(int slot, const QString& finalPath);
     // Drops what is left, for the next batch.
     void clear();
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -128,15 +129,24 @@ bool copyInKernel(int from, int to, qint64& copied, const CopyProgress& progress
     }
 }
 
-// Opened without blocking so a FIFO cannot hang the run; O_NONBLOCK does not change how a
-// regular file reads.
+// The type is checked before the open, so that a FIFO is never opened: opening and closing
+// it would release a waiting writer into SIGPIPE. The open does not block either, for a file
+// that becomes a FIFO in between.
 struct stat openSource(const QString& source, Descriptor& fd) {
-    fd = Descriptor(::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const QByteArray path = native(source);
     struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        throwLastError();
+    if (!S_ISREG(info.st_mode))
+        throw Failure(QStringLiteral("not a regular file"));
+    fd = Descriptor(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0)
         throwLastError();
     if (!S_ISREG(info.st_mode))
         throw Failure(QStringLiteral("not a regular file"));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throwLastError();
     return info;
 }
 
@@ -194,7 +204,49 @@ bool linkUnnamed(int fd, const QString& path) {
         return false;
     throwLastError();
 }
+// Renames from to to unless to exists; false then. Where the file system cannot rename so, a
+// link and a removal do the same.
+bool renameWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray fromPath = native(from);
+    const QByteArray toPath = native(to);
+    if (::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        throwLastError();
+    if (::link(fromPath.constData(), toPath.constData()) != 0) {
+        if (errno == EEXIST)
+            return false;
+        throwLastError();
+    }
+    ::unlink(fromPath.constData());
+    return true;
+}
+
+qint64 nanoseconds(const struct timespec& time) {
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
 } // namespace
+
+FileState StateOf(const QString& path) {
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        throwLastError();
+    }
+    FileState state;
+    state.exists = true;
+    state.regular = S_ISREG(info.st_mode);
+    state.size = info.st_size;
+    state.modified = nanoseconds(info.st_mtim);
+    state.changed = nanoseconds(info.st_ctim);
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    return state;
+}
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress) {
@@ -305,6 +357,23 @@ void CopyBatch::install(int slot, const QString& finalPath) {
         throw;
     }
     discard(slot);
+}
+
+bool CopyBatch::installNew(int slot, const QString& finalPath) {
+    Waiting& waiting = m_waiting[slot];
+    try {
+        const bool unnamed = waiting.handle >= 0 && waiting.temporaryPath.isEmpty();
+        const bool installed = unnamed ? linkUnnamed(static_cast<int>(waiting.handle), finalPath)
+                                       : renameWithoutReplacing(waiting.temporaryPath, finalPath);
+        if (!installed)
+            return false;
+        waiting.temporaryPath.clear();
+    } catch (...) {
+        discard(slot);
+        throw;
+    }
+    discard(slot);
+    return true;
 }
 
 void CopyBatch::clear() {

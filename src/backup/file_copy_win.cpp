@@ -48,7 +48,27 @@ DWORD CALLBACK onPiece(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, 
         return PROGRESS_CANCEL;
     return PROGRESS_CONTINUE;
 }
+qint64 fileTimeOf(const FILETIME& time) {
+    return ((qint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) * 100;
+}
 } // namespace
+
+FileState StateOf(const QString& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {};
+        throwError(error);
+    }
+    FileState state;
+    state.exists = true;
+    state.regular = !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+    state.size = (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    state.modified = fileTimeOf(data.ftLastWriteTime);
+    state.changed = state.modified; // the attribute data holds no change time
+    return state;
+}
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress) {
@@ -116,6 +136,20 @@ void CopyBatch::install(int slot, const QString& finalPath) {
         discard(slot);
         throw;
     }
+}
+
+bool CopyBatch::installNew(int slot, const QString& finalPath) {
+    Waiting& waiting = m_waiting[slot];
+    if (!MoveFileExW(wide(waiting.temporaryPath).c_str(), wide(finalPath).c_str(),
+                     MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return false;
+        discard(slot);
+        throwError(error);
+    }
+    waiting.temporaryPath.clear();
+    return true;
 }
 
 void CopyBatch::clear() {

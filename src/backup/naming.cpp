@@ -17,8 +17,9 @@ QString timeWithSecondsFormat(const QLocale& locale) {
 } // namespace
 
 QString StampedName(const QString& base, const QString& ext, StampForm form, const QDateTime& now,
-                    const QLocale& locale) {
-    const QString dotExt = ext.isEmpty() ? QString() : QStringLiteral(".") + ext;
+                    const QLocale& locale, int number) {
+    const QString dotExt = (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) +
+                           (ext.isEmpty() ? QString() : QStringLiteral(".") + ext);
     const QString date = locale.toString(now.date(), QStringLiteral("MMM d yyyy"));
     switch (form) {
     case StampForm::DateAndTime:
@@ -33,16 +34,18 @@ QString StampedName(const QString& base, const QString& ext, StampForm form, con
 }
 
 QString BackupFileName(const QString& fileName, bool stamp, StampForm form, const QDateTime& now,
-                       const QLocale& locale) {
+                       const QLocale& locale, int number) {
     const QString ext = fileName.contains(u'.') ? ExtensionOf(fileName) : QString();
     if (stamp)
-        return StampedName(fileName, ext, form, now, locale);
+        return StampedName(fileName, ext, form, now, locale, number);
     return fileName + QStringLiteral(" Backup") + (ext.isEmpty() ? QString() : "." + ext);
 }
 
-QString ArchiveFileName(bool stamp, StampForm form, const QDateTime& now, const QLocale& locale) {
+QString ArchiveFileName(bool stamp, StampForm form, const QDateTime& now, const QLocale& locale,
+                        int number) {
     if (stamp)
-        return StampedName(QStringLiteral("Backup"), QStringLiteral("zip"), form, now, locale);
+        return StampedName(QStringLiteral("Backup"), QStringLiteral("zip"), form, now, locale,
+                           number);
     return QStringLiteral("Backup.zip");
 }
 

@@ -13,18 +13,20 @@ enum class StampForm {
     DateOnly,    // one file per day
 };
 
-// base + " Date <date> Time <time>" or base + " <date>", then "." + ext when ext is not empty;
-// the empty text for StampForm::None.
+// base + " Date <date> Time <time>" or base + " <date>", then " (<number>)" when number is
+// above 1, then "." + ext when ext is not empty; the empty text for StampForm::None. The
+// number tells apart copies whose stamps are equal.
 QString StampedName(const QString& base, const QString& ext, StampForm form, const QDateTime& now,
-                    const QLocale& locale);
+                    const QLocale& locale, int number = 1);
 
 // The name of a per-file backup copy of the file fileName: "<name> Backup.<ext>", or the
-// stamped form; a name without "." gets no extension and no trailing dot.
+// stamped form (with number); a name without "." gets no extension and no trailing dot.
 QString BackupFileName(const QString& fileName, bool stamp, StampForm form, const QDateTime& now,
-                       const QLocale& locale);
+                       const QLocale& locale, int number = 1);
 
-// The archive's name: "Backup.zip", or the stamped form.
-QString ArchiveFileName(bool stamp, StampForm form, const QDateTime& now, const QLocale& locale);
+// The archive's name: "Backup.zip", or the stamped form (with number).
+QString ArchiveFileName(bool stamp, StampForm form, const QDateTime& now, const QLocale& locale,
+                        int number = 1);
 
 // "Now" in texts: the locale's short date, a blank, and the time with seconds.
 QString GeneralDateTime(const QDateTime& now, const QLocale& locale);

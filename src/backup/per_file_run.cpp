@@ -2,10 +2,12 @@
 #include "core/path_routines.h"
 #include "file_copy.h"
 #include "run_context.h"
+#include "run_memory.h"
 #include "temporary_files.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 
@@ -13,12 +15,16 @@ namespace {
 // New copies wait until a batch is full; then one flush puts the whole batch on disk before
 // any of it replaces an older backup, without paying for a flush per file.
 constexpr qint64 kBatchBytes = 256 * 1024 * 1024;
+// How far the number of a taken stamped name goes before the entry is a problem.
+constexpr int kMostNumbers = 9999;
 
 struct PendingEntry {
     EntryResult result;
     QString name;   // the source's file name
     QString folder; // where its backup goes
-    int slot = -1;  // the complete copy in the batch, when result.ok
+    QDateTime stampTime;
+    FileState sourceState; // as it was before the copy
+    int slot = -1;         // the complete copy in the batch, when result.ok
     qint64 bytes = 0;
 };
 
@@ -63,9 +69,9 @@ private:
             entry.result.reason = QStringLiteral("no destination chosen");
             return {};
         }
-        const QDateTime now = m_options.stamp ? m_options.clock() : QDateTime();
-        const QString backupName =
-            BackupFileName(name, m_options.stamp, m_options.stampForm, now, m_options.locale);
+        entry.stampTime = m_options.stamp ? m_options.clock() : QDateTime();
+        const QString backupName = BackupFileName(name, m_options.stamp, m_options.stampForm,
+                                                  entry.stampTime, m_options.locale);
         if (backupName.isEmpty()) {
             entry.result.reason = QStringLiteral("no date stamp form chosen");
             return {};
@@ -83,12 +89,53 @@ private:
             return;
         }
         try {
+            // The type is known before anything opens the source.
+            entry.sourceState = StateOf(result.source);
+            if (!entry.sourceState.regular) {
+                result.reason = SourceProblem(result.source);
+                return;
+            }
+            if (isUpToDate(entry)) {
+                result.ok = true;
+                result.upToDate = true;
+                m_run.bytesDone += entry.sourceState.size;
+                return;
+            }
+            m_copiedTo.insert(result.destination);
             copyChecked(entry, folder);
         } catch (const Failure& failure) {
             // The plain reason when the source is the trouble, else the system's wording.
             result.reason = SourceProblem(result.source);
             if (result.reason.isEmpty())
                 result.reason = failure.description();
+        }
+    }
+
+    // Whether the backup this run would make holds the source as it is now. A run that
+    // replaces the same name looks at that file (a copy keeps its source's size and
+    // modification time); a run that makes a new name each time asks what it remembers.
+    bool isUpToDate(PendingEntry& entry) const {
+        const FileState& source = entry.sourceState;
+        try {
+            if (!m_newNameEachRun) {
+                // An entry of the same name copied earlier in this run replaces the backup.
+                if (m_copiedTo.contains(entry.result.destination))
+                    return false;
+                const FileState backup = StateOf(entry.result.destination);
+                return backup.regular && backup.sameContentAs(source);
+            }
+            if (!m_options.memory)
+                return false;
+            const auto& remembered = m_options.memory->perFile;
+            const auto last =
+                remembered.constFind(PerFileMemoryKey(entry.result.source, entry.folder));
+            if (last == remembered.cend() || !last->source.sameContentAs(source) ||
+                StateOf(last->backup) != last->backupState)
+                return false;
+            entry.result.destination = last->backup;
+            return true;
+        } catch (const Failure&) {
+            return false; // a backup that cannot be looked at is copied over as before
         }
     }
 
@@ -132,8 +179,9 @@ private:
     }
 
     void installBatch() {
-        const bool anyCopy = std::any_of(m_batch.cbegin(), m_batch.cend(),
-                                         [](const PendingEntry& entry) { return entry.result.ok; });
+        const bool anyCopy = std::any_of(m_batch.cbegin(), m_batch.cend(), [](const auto& entry) {
+            return entry.result.ok && !entry.result.upToDate;
+        });
         QString flushProblem;
         try {
             if (anyCopy)
@@ -146,6 +194,8 @@ private:
         QStringList lines;
         for (PendingEntry& entry : m_batch) {
             EntryResult& result = entry.result;
+            if (result.upToDate)
+                continue; // the log records copies made and problems
             if (result.ok)
                 install(entry, flushProblem);
             const QString& name = entry.name;
@@ -170,21 +220,49 @@ private:
         try {
             if (!flushProblem.isEmpty())
                 throw Failure(flushProblem);
-            m_copies.install(entry.slot, result.destination);
+            if (m_newNameEachRun)
+                installUnderNewName(entry);
+            else
+                m_copies.install(entry.slot, result.destination);
         } catch (const Failure& failure) {
             result.ok = false;
             result.reason = failure.description();
         }
     }
 
+    // A stamped name may be taken, by a run in the same second or one before the clock went
+    // back: the copy then takes the next free numbered name, without replacing anything.
+    void installUnderNewName(PendingEntry& entry) {
+        EntryResult& result = entry.result;
+        for (int number = 2; !m_copies.installNew(entry.slot, result.destination); ++number) {
+            if (number > kMostNumbers)
+                throw Failure(QStringLiteral("every numbered backup name is taken"));
+            result.destination =
+                entry.folder + BackupFileName(entry.name, m_options.stamp, m_options.stampForm,
+                                              entry.stampTime, m_options.locale, number);
+        }
+        if (!m_options.memory)
+            return;
+        try {
+            m_options.memory->perFile.insert(
+                PerFileMemoryKey(result.source, entry.folder),
+                RememberedCopy{entry.sourceState, result.destination, StateOf(result.destination)});
+        } catch (const Failure&) {
+            // Not remembered: the next run copies it again.
+        }
+    }
+
     RunContext& m_run;
     const BackupOptions& m_options;
     const QString m_fixedFolder = EnsureTrailingSeparator(m_options.destinationFolder);
+    // "Create new file on backup": every run makes a name of its own.
+    const bool m_newNameEachRun = m_options.stamp && m_options.stampForm == StampForm::DateAndTime;
     CopyBatch m_copies;
     const int m_batchFiles = CopyBatch::capacity();
     QList<PendingEntry> m_batch;
     qint64 m_batchBytes = 0;
     QHash<QString, bool> m_folders; // destination folders met so far: do they exist
+    QSet<QString> m_copiedTo;       // backups this run makes
 };
 } // namespace
 

@@ -1,12 +1,12 @@
 #include "scheduler_controller.h"
 
 #include "backup/backup_runner.h"
+#include "boot_clock.h"
 #include "core/busy_state.h"
 #include "core/failure.h"
 #include "core/failure_locations.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
-#include "boot_clock.h"
 #include "interval_table.h"
 
 #include <QAbstractButton>

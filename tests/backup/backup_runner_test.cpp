@@ -79,3 +79,30 @@ TEST_F(BackupRunnerTest, StopEndsAWaitingRunAndDestructionJoinsIt) {
     EXPECT_TRUE(namesIn("dest").isEmpty());
     EXPECT_TRUE(historyLines().isEmpty());
 }
+
+// The runner remembers its runs' copies: with a new stamped name each run, an unchanged file
+// is copied once for the runner's life, and a new runner copies it again.
+TEST_F(BackupRunnerTest, RemembersCopiesAcrossItsRuns) {
+    BackupOptions o = options();
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    o.entries = {source("a.txt", "a")};
+    int minutes = 0;
+    o.clock = [&minutes] { return kNow.addSecs(60 * minutes); };
+    const auto runWith = [&](BackupRunner& runner) {
+        QSignalSpy entries(&runner, &BackupRunner::entryFinished);
+        QSignalSpy finished(&runner, &BackupRunner::finished);
+        ++minutes;
+        EXPECT_TRUE(runner.start(o));
+        EXPECT_TRUE(finished.wait(60000));
+        EXPECT_EQ(entries.size(), 1);
+        return entries.value(0).value(0).value<EntryResult>().upToDate;
+    };
+    BackupRunner runner;
+    EXPECT_FALSE(runWith(runner));
+    EXPECT_TRUE(runWith(runner));
+    EXPECT_EQ(namesIn("dest").size(), 1);
+    BackupRunner later;
+    EXPECT_FALSE(runWith(later));
+    EXPECT_EQ(namesIn("dest").size(), 2);
+}

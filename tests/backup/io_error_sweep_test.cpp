@@ -71,6 +71,12 @@ public:
             m_options.entries.append(m_root + "/src/" + entry.name);
     }
 
+    // "Create new file on backup": a new stamped name each run.
+    void stampEachRun() {
+        m_options.stamp = true;
+        m_options.stampForm = StampForm::DateAndTime;
+    }
+
     FailingFileSystem::Outcome run(int nth, Kind kind) {
         FailingFileSystem::arm(nth, kind);
         summary = SaveAll(m_options, observer);
@@ -183,6 +189,56 @@ TEST_F(IoErrorSweepTest, PerFileRun) {
             EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
             for (qsizetype i = 0; i < kEntries.size(); ++i)
                 EXPECT_EQ(readFile(run.dest(finals[i])), kEntries[i].current);
+        }
+        EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
+    }
+}
+
+// Every stamped name is taken by an earlier run's copy: whatever fails, that copy stays whole,
+// and a new copy has a numbered name.
+TEST_F(IoErrorSweepTest, PerFileRunUnderTakenStampedNames) {
+    for (const Kind kind : {Kind::Once, Kind::FromThenOn}) {
+        int nth = 1;
+        for (;; ++nth) {
+            ASSERT_LT(nth, kGiveUpAfter);
+            SweepRun run(runFolder("stamped", kind, nth), false);
+            run.stampEachRun();
+            QStringList taken;
+            QStringList numbered;
+            for (const Entry& entry : kEntries) {
+                taken << BackupFileName(entry.name, true, StampForm::DateAndTime, kNow, kEnglish);
+                numbered << BackupFileName(entry.name, true, StampForm::DateAndTime, kNow, kEnglish,
+                                           2);
+                writeFile(run.dest(taken.last()), entry.earlier);
+            }
+            const auto outcome = run.run(nth, kind);
+            SCOPED_TRACE(describe(kind, nth, outcome, run));
+            run.expectSourcesUntouched();
+            run.expectOnlyFinalNames(taken + numbered);
+            bool allNew = true;
+            for (qsizetype i = 0; i < kEntries.size(); ++i) {
+                const Entry& entry = kEntries[i];
+                EXPECT_EQ(readFile(run.dest(taken[i])), entry.earlier) << qPrintable(entry.name);
+                const bool saved = run.logged(savedLine(entry.name));
+                if (QFile::exists(run.dest(numbered[i]))) {
+                    EXPECT_EQ(readFile(run.dest(numbered[i])), entry.current);
+                    EXPECT_FALSE(run.notBackedUp(entry.name)) << qPrintable(entry.name);
+                    EXPECT_TRUE(saved || run.reported()) << qPrintable(entry.name);
+                } else {
+                    allNew = false;
+                    EXPECT_FALSE(saved) << qPrintable(entry.name);
+                    EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
+                        << qPrintable(entry.name);
+                }
+            }
+            if (outcome.failed == 0) {
+                EXPECT_TRUE(allNew);
+                EXPECT_EQ(run.summary.status, kComplete);
+                break;
+            }
+            EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
+            for (qsizetype i = 0; i < kEntries.size(); ++i)
+                EXPECT_EQ(readFile(run.dest(taken[i])), kEntries[i].earlier);
         }
         EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
     }

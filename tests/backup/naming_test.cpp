@@ -36,28 +36,39 @@ TEST(NamingTest, BackupAndArchiveNames) {
         bool stamp;
         StampForm form;
         QDateTime now;
+        int number;
         QString expected;
     };
     const QList<Case> cases = {
-        {"report.doc", false, StampForm::DateAndTime, early, "report.doc Backup.doc"},
-        {"report.tar.gz", false, StampForm::None, early, "report.tar.gz Backup.gz"},
-        {"report.doc", true, StampForm::DateAndTime, early,
+        {"report.doc", false, StampForm::DateAndTime, early, 1, "report.doc Backup.doc"},
+        {"report.tar.gz", false, StampForm::None, early, 1, "report.tar.gz Backup.gz"},
+        {"report.doc", true, StampForm::DateAndTime, early, 1,
          "report.doc Date Dec 7 2026 Time 01 55 42 AM.doc"},
-        {"report.doc", true, StampForm::DateAndTime, kNow,
+        {"report.doc", true, StampForm::DateAndTime, kNow, 1,
          "report.doc Date Dec 7 2026 Time 01 05 09 PM.doc"},
-        {"report.doc", true, StampForm::DateOnly, kNow, "report.doc Dec 7 2026.doc"},
-        {"report.doc", true, StampForm::None, kNow, ""},
-        {"README", false, StampForm::None, kNow, "README Backup"},
-        {"README", true, StampForm::DateAndTime, kNow, "README Date Dec 7 2026 Time 01 05 09 PM"},
-        {"README", true, StampForm::DateOnly, kNow, "README Dec 7 2026"},
-        {"", false, StampForm::DateAndTime, early, "Backup.zip"},
-        {"", true, StampForm::DateAndTime, early, "Backup Date Dec 7 2026 Time 01 55 42 AM.zip"},
-        {"", true, StampForm::DateOnly, early, "Backup Dec 7 2026.zip"},
+        {"report.doc", true, StampForm::DateOnly, kNow, 1, "report.doc Dec 7 2026.doc"},
+        {"report.doc", true, StampForm::None, kNow, 1, ""},
+        {"README", false, StampForm::None, kNow, 1, "README Backup"},
+        {"README", true, StampForm::DateAndTime, kNow, 1,
+         "README Date Dec 7 2026 Time 01 05 09 PM"},
+        {"README", true, StampForm::DateOnly, kNow, 1, "README Dec 7 2026"},
+        {"", false, StampForm::DateAndTime, early, 1, "Backup.zip"},
+        {"", true, StampForm::DateAndTime, early, 1, "Backup Date Dec 7 2026 Time 01 55 42 AM.zip"},
+        {"", true, StampForm::DateOnly, early, 1, "Backup Dec 7 2026.zip"},
+        // A taken stamped name: the number goes before the extension.
+        {"report.tar.gz", true, StampForm::DateAndTime, kNow, 2,
+         "report.tar.gz Date Dec 7 2026 Time 01 05 09 PM (2).gz"},
+        {"README", true, StampForm::DateAndTime, kNow, 12,
+         "README Date Dec 7 2026 Time 01 05 09 PM (12)"},
+        {"", true, StampForm::DateAndTime, early, 3,
+         "Backup Date Dec 7 2026 Time 01 55 42 AM (3).zip"},
+        {"report.doc", false, StampForm::None, kNow, 2, "report.doc Backup.doc"},
     };
     for (const Case& c : cases) {
-        const QString name = c.fileName.isEmpty()
-                                 ? ArchiveFileName(c.stamp, c.form, c.now, kEnglish)
-                                 : BackupFileName(c.fileName, c.stamp, c.form, c.now, kEnglish);
+        const QString name =
+            c.fileName.isEmpty()
+                ? ArchiveFileName(c.stamp, c.form, c.now, kEnglish, c.number)
+                : BackupFileName(c.fileName, c.stamp, c.form, c.now, kEnglish, c.number);
         EXPECT_EQ(name, c.expected);
     }
     EXPECT_EQ(StampedName("Backup", "zip", StampForm::None, kNow, kEnglish), "");

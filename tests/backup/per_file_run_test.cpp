@@ -1,17 +1,23 @@
+#include "backup/run_memory.h"
 #include "backup/temporary_files.h"
 #include "backup_test_support.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +27,28 @@ void setModified(const QString& file, const QDateTime& when) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+struct stat statOf(const QString& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
+    return info;
+}
+
+void setModifiedExactly(const QString& file, const struct timespec& when) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+// Whether the process is blocked in a call that opens a file.
+bool waitsInOpen(qint64 processId) {
+    QFile calls(QStringLiteral("/proc/%1/syscall").arg(processId));
+    return calls.open(QIODevice::ReadOnly) &&
+           calls.readAll().split(' ').value(0) == QByteArray::number(SYS_openat);
+}
+
+qint64 nanoseconds(const struct timespec& time) {
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 } // namespace
@@ -95,6 +123,44 @@ TEST_F(PerFileRunTest, EntriesThatCannotBeCopiedAreLoggedAsProblems) {
     EXPECT_EQ(observer.results[1].index, 2);
     EXPECT_FALSE(observer.results[1].ok);
     EXPECT_TRUE(observer.failures.isEmpty());
+}
+
+// A FIFO whose writer waits for a reader: the run must neither hang on it nor release the
+// writer into a pipe nobody reads.
+TEST_F(PerFileRunTest, ListedFifoWithAWaitingWriterIsLeftAlone) {
+    const QString fifo = path("src/pipe");
+    QDir().mkpath(path("src"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess writer;
+    writer.start("sh", {"-c", "echo data > \"$0\"; echo written", fifo});
+    ASSERT_TRUE(writer.waitForStarted());
+    const QDeadlineTimer patience(60000);
+    while (!waitsInOpen(writer.processId()) && !patience.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(waitsInOpen(writer.processId()));
+
+    BackupOptions o = options();
+    o.entries = {fifo, source("a.txt", "a")};
+    RecordingObserver observer;
+    EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
+    EXPECT_EQ(historyLines(),
+              QStringList({notBackedUpLine("pipe", "not a regular file"), savedLine("a.txt")}));
+    EXPECT_EQ(namesIn("dest"), QStringList{"a.txt Backup.txt"});
+
+    // The writer still waits with all its data; a reader now gets it and the writer ends well.
+    ASSERT_TRUE(waitsInOpen(writer.processId()));
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    pollfd ready{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+    char data[16] = {};
+    EXPECT_EQ(::read(reader, data, sizeof data), 5);
+    EXPECT_STREQ(data, "data\n");
+    ::close(reader);
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_EQ(writer.readAll().trimmed(), "written");
 }
 
 TEST_F(PerFileRunTest, MissingFolderOrChoiceIsAProblemPerEntry) {
@@ -212,6 +278,145 @@ TEST_F(PerFileRunTest, SourceChangingDuringTheCopyIsCopiedAgainOrReported) {
         EXPECT_EQ(historyLines(), QStringList{c.line});
         EXPECT_EQ(namesIn("dest"), QStringList{"log.txt Backup.txt"});
     }
+}
+
+// In each mode an unchanged source is left alone, and every kind of change is copied.
+TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
+    struct Mode {
+        bool stamp;
+        StampForm form;
+        bool newNameEachRun;
+    };
+    const QList<Mode> modes = {
+        {false, StampForm::DateAndTime, false},
+        {false, StampForm::DateOnly, false},
+        {true, StampForm::DateAndTime, true},
+        {true, StampForm::DateOnly, false},
+    };
+    struct Change {
+        const char* what;
+        std::function<void(const QString& source, const QString& backup)> make;
+    };
+    const struct timespec kept = {1583298367, 123456789};
+    const QList<Change> changes = {
+        {"another size, the same modification time",
+         [&](const QString& source, const QString&) {
+             writeFile(source, "grown content");
+             setModifiedExactly(source, kept);
+         }},
+        {"the same size, the modification time a nanosecond later",
+         [&](const QString& source, const QString&) {
+             writeFile(source, "GROWN CONTENT");
+             setModifiedExactly(source, {kept.tv_sec, kept.tv_nsec + 1});
+         }},
+        {"the backup edited",
+         [&](const QString&, const QString& backup) {
+             writeFile(backup, "edited by hand");
+             setModified(backup, kOldTime);
+         }},
+    };
+    for (const Mode& mode : modes) {
+        const std::string label =
+            (mode.stamp ? "stamped " : "plain ") + std::to_string(static_cast<int>(mode.form));
+        QDir(path("dest")).removeRecursively();
+        QFile::remove(path("temp/Tallowick.txt"));
+        const QString file = source("data.txt", "first");
+        setModifiedExactly(file, kept);
+        RunMemory memory;
+        BackupOptions o = options();
+        o.entries = {file};
+        o.stamp = mode.stamp;
+        o.stampForm = mode.form;
+        o.memory = &memory;
+        int minutes = 0;
+        o.clock = [&] { return kNow.addSecs(60 * minutes); };
+        const auto run = [&] {
+            ++minutes; // each run a minute later on the same day
+            RecordingObserver observer;
+            EXPECT_EQ(SaveAll(o, observer).status,
+                      "Auto Backup Complete at " + GeneralDateTime(o.clock(), kEnglish))
+                << label;
+            EXPECT_EQ(observer.results.size(), 1);
+            return observer.results.value(0);
+        };
+
+        QString backup = run().destination;
+        int files = 1;
+        int lines = 1;
+        for (const Change& change : changes) {
+            // Unchanged: no copy, no line, the backup not written to.
+            const struct stat before = statOf(backup);
+            const EntryResult same = run();
+            EXPECT_TRUE(same.ok && same.upToDate) << label;
+            EXPECT_EQ(same.destination, backup) << label;
+            EXPECT_EQ(namesIn("dest").size(), files) << label;
+            const struct stat after = statOf(backup);
+            EXPECT_EQ(after.st_ino, before.st_ino) << label;
+            EXPECT_EQ(nanoseconds(after.st_mtim), nanoseconds(before.st_mtim)) << label;
+            EXPECT_EQ(nanoseconds(after.st_ctim), nanoseconds(before.st_ctim)) << label;
+            EXPECT_EQ(historyLines().size(), lines) << label;
+
+            change.make(file, backup);
+            const EntryResult copied = run();
+            EXPECT_TRUE(copied.ok && !copied.upToDate) << label << ": " << change.what;
+            EXPECT_EQ(readFile(copied.destination), readFile(file)) << label << ": " << change.what;
+            EXPECT_EQ(nanoseconds(statOf(copied.destination).st_mtim),
+                      nanoseconds(statOf(file).st_mtim))
+                << label;
+            files += mode.newNameEachRun ? 1 : 0;
+            EXPECT_EQ(namesIn("dest").size(), files) << label << ": " << change.what;
+            EXPECT_EQ(historyLines().size(), ++lines) << label << ": " << change.what;
+            EXPECT_EQ(historyLines().last(),
+                      "data.txt was backup saved at " + GeneralDateTime(o.clock(), kEnglish));
+            backup = copied.destination;
+        }
+    }
+}
+
+// Two sources of one name share a backup name: the later one's copy replaces the earlier's in
+// every run, so neither can count as up to date by what the backup held before the run.
+TEST_F(PerFileRunTest, SourcesSharingABackupNameAreCopiedInEveryRun) {
+    BackupOptions o = options();
+    o.entries = {source("a/notes.txt", "notes"), source("b/notes.txt", "more notes")};
+    for (int run = 1; run <= 2; ++run) {
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+        ASSERT_EQ(observer.results.size(), 2);
+        EXPECT_FALSE(observer.results[0].upToDate || observer.results[1].upToDate);
+        EXPECT_EQ(readFile(path("dest/notes.txt Backup.txt")), "more notes");
+    }
+    EXPECT_EQ(historyLines(), QStringList(4, savedLine("notes.txt")));
+}
+
+// Runs in the same second, or after the clock went back, make stamped names that are taken:
+// the new copy gets a number and every earlier copy stays.
+TEST_F(PerFileRunTest, TakenStampedNameGetsANumberAndReplacesNothing) {
+    const QString file = source("x.txt", "first");
+    BackupOptions o = options();
+    o.entries = {file};
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    const QString stamped = "x.txt Date Dec 7 2026 Time 01 05 09 PM";
+    const QStringList contents = {"first", "second version", "third"};
+    for (const QString& content : contents) {
+        writeFile(file, content.toUtf8());
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+    }
+    EXPECT_EQ(namesIn("dest"),
+              QStringList({stamped + " (2).txt", stamped + " (3).txt", stamped + ".txt"}));
+    EXPECT_EQ(readFile(path("dest/" + stamped + ".txt")), "first");
+    EXPECT_EQ(readFile(path("dest/" + stamped + " (2).txt")), "second version");
+    EXPECT_EQ(readFile(path("dest/" + stamped + " (3).txt")), "third");
+    EXPECT_EQ(historyLines(), QStringList(3, savedLine("x.txt")));
+
+    // The date-only stamp still replaces the same day's copy.
+    o.stampForm = StampForm::DateOnly;
+    writeFile(path("dest/x.txt Dec 7 2026.txt"), "earlier today");
+    RecordingObserver observer;
+    EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+    EXPECT_EQ(readFile(path("dest/x.txt Dec 7 2026.txt")), "third");
+    EXPECT_EQ(namesIn("dest").size(), 4);
 }
 
 TEST_F(PerFileRunTest, StoppedRunLeavesNoPartialFile) {

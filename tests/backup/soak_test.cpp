@@ -29,6 +29,11 @@ TEST_F(SoakTest, FiveHundredRunsKeepTheDescriptorCount) {
     QList<int> counts;
     for (int run = 1; run <= kRuns; ++run) {
         o.zipMode = run % 5 == 0;
+        // A source changed since the last run, so that every run copies.
+        QFile data(path("src/data.bin"));
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(data.setFileTime(kNow.addSecs(run), QFileDevice::FileModificationTime));
+        data.close();
         ASSERT_TRUE(runner.start(o));
         ASSERT_TRUE(finished.wait(60000)) << "run " << run;
         const auto summary = finished.takeFirst().at(0).value<RunSummary>();
