@@ -173,6 +173,8 @@ void Form1::start() {
 }
 
 void Form1::Form_Load() {
+    if (const QString problem = m_settings->startUpProblem(); !problem.isEmpty())
+        m_dialogs.showWarning(problem, ApplicationTitle());
     StepGuard guard(FailureLocation::StartUp, m_reporter);
     guard.step(100, [&] { m_chrome->ApplySkin(); });
     guard.step(104, [&] { m_options->setFormLoading(true); });
@@ -193,14 +195,7 @@ void Form1::Form_Load() {
     QString files;
     guard.step(134, [&] { files = m_settings->read(QStringLiteral("Files")); });
     if (!files.isEmpty()) {
-        guard.step(136, [&] {
-            const auto refused = LoadBackupList(*m_list, files);
-            if (!refused.isEmpty())
-                m_dialogs.showWarning(QStringLiteral("%1 stored entries were not loaded: %2.")
-                                          .arg(refused.size())
-                                          .arg(refusalReason(refused.first().reason)),
-                                      ApplicationTitle());
-        });
+        guard.step(136, [&] { LoadBackupList(*m_list, files); });
     }
 
     guard.step(146, [&] {

@@ -6,9 +6,6 @@ QString refusalReason(AddRefusal refusal) {
         return {};
     case AddRefusal::Semicolon:
         return QStringLiteral("its path contains \";\", which the list cannot store");
-    case AddRefusal::ListFull:
-        return QStringLiteral("the list already holds %1 files, its limit")
-            .arg(BackupListModel::kMaxEntries);
     }
     return {};
 }
@@ -45,8 +42,6 @@ QList<BackupListModel::Refused> BackupListModel::addBackupEntries(const QStringL
     for (const QString& path : paths) {
         if (path.contains(QLatin1Char(';')))
             refused.append({path, AddRefusal::Semicolon});
-        else if (count() + accepted.size() >= kMaxEntries)
-            refused.append({path, AddRefusal::ListFull});
         else
             accepted.append(path);
     }
@@ -95,11 +90,12 @@ QString SaveBackupList(const BackupListModel& list) {
     return text;
 }
 
-QList<BackupListModel::Refused> LoadBackupList(BackupListModel& list, const QString& text) {
+void LoadBackupList(BackupListModel& list, const QString& text) {
     QStringList pieces;
     for (const QString& piece : text.split(QLatin1Char(';'))) {
         if (!piece.trimmed().isEmpty())
             pieces.append(piece);
     }
-    return list.addBackupEntries(pieces);
+    // Split at ";", no piece can be refused.
+    list.addBackupEntries(pieces);
 }

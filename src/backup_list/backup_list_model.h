@@ -7,18 +7,16 @@
 enum class AddRefusal {
     None,
     Semicolon, // ";" separates entries in the stored "Files" text
-    ListFull,  // the list holds kMaxEntries already
 };
 
 QString refusalReason(AddRefusal refusal);
 
 // The backup list: one full file path per row, in insertion order, duplicates allowed.
-// It is the list; nothing else holds a copy.
+// It is the list; nothing else holds a copy. It has no bound of its own: the window stays
+// responsive with 100,000 rows, and every stored entry comes back.
 class BackupListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    static constexpr int kMaxEntries = 32767;
-
     explicit BackupListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -56,4 +54,4 @@ private:
 // The "Files" text: every row's text followed by ";".
 QString SaveBackupList(const BackupListModel& list);
 // Appends one row per non-blank piece of text split at ";"; pieces are kept untrimmed.
-QList<BackupListModel::Refused> LoadBackupList(BackupListModel& list, const QString& text);
+void LoadBackupList(BackupListModel& list, const QString& text);

@@ -53,6 +53,8 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     BackupOptions options;
     try {
         const SettingsStore settings;
+        if (const QString problem = settings.startUpProblem(); !problem.isEmpty())
+            errors << problem << Qt::endl;
         options = StoredRunOptions(settings);
     } catch (const Failure& failure) {
         errors << failure.description() << Qt::endl;

@@ -33,11 +33,7 @@ BackupOptions StoredRunOptions(const SettingsStore& settings) {
     BackupOptions options;
 
     BackupListModel list;
-    const auto refused = LoadBackupList(list, settings.read(QStringLiteral("Files")));
-    if (!refused.isEmpty())
-        throw Failure(QStringLiteral("%1 stored entries cannot be listed: %2")
-                          .arg(refused.size())
-                          .arg(refusalReason(refused.first().reason)));
+    LoadBackupList(list, settings.read(QStringLiteral("Files")));
     options.entries = list.entries();
 
     const QString path = settings.contains(QStringLiteral("Path"))

@@ -2,11 +2,16 @@
 
 #include "failure.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <limits>
+#include <optional>
 
 namespace {
 const QString kGroup = QStringLiteral("Tallowick/");
@@ -15,17 +20,186 @@ QString shortened(const QString& text) {
     constexpr int kMax = 40;
     return text.size() <= kMax ? text : text.left(kMax) + QStringLiteral("...");
 }
+
+std::unique_ptr<QSettings> openSettings() {
+    auto settings =
+        std::make_unique<QSettings>(QStringLiteral("Quennel"), QStringLiteral("Tallowick"));
+    // QSettings parses a section only when it is first used: parse them all now, so that a
+    // line it cannot parse shows before anything is written.
+    settings->allKeys();
+    return settings;
+}
+
+struct FileBytes {
+    QByteArray bytes;
+    QString error; // empty when the bytes were read
+};
+
+FileBytes readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, file.errorString()};
+    FileBytes read{file.readAll(), {}};
+    if (file.error() != QFileDevice::NoError)
+        read.error = file.errorString();
+    return read;
+}
+
+// Replaces or creates path with exactly bytes, whole or not at all; false with the reason in
+// error when it could not.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString& error,
+                std::optional<QFileDevice::Permissions> permissions = {}) {
+    QSaveFile file(path);
+    // Unbuffered: a buffered write that fails only when the file is closed goes unnoticed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || (permissions && !file.setPermissions(*permissions)) ||
+        !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    const FileBytes written = readBytes(path);
+    if (!written.error.isEmpty() || written.bytes != bytes) {
+        error = written.error.isEmpty() ? QStringLiteral("it did not read back the same")
+                                        : written.error;
+        return false;
+    }
+    return true;
+}
+
+// Copies bytes, with the original's permissions, to a new name beside the original; returns
+// that name, or empty with the reason in error.
+QString copyAside(const QString& original, const QByteArray& bytes, QString& error) {
+    const QString stem = original + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (writeWhole(aside, bytes, error, QFile::permissions(original)))
+        return aside;
+    // A copy that is not known to be whole would mislead; one that stays is named.
+    if (!QFile::remove(aside) && QFileInfo::exists(aside))
+        error += QStringLiteral("; a copy that may not be whole is at %1").arg(aside);
+    return {};
+}
+
+// The text of a settings file holding exactly the values of from, or nothing with the reason
+// in error. QSettings writes it, in a scratch folder beside file.
+std::optional<QByteArray> settingsText(const QSettings& from, const QString& file, QString& error) {
+    const QStringList keys = from.allKeys();
+    if (keys.isEmpty())
+        return QByteArray();
+    QTemporaryDir scratch(file + QStringLiteral("-XXXXXX"));
+    if (!scratch.isValid()) {
+        error = scratch.errorString();
+        return std::nullopt;
+    }
+    const QString written = scratch.filePath(QStringLiteral("written.conf"));
+    {
+        QSettings fresh(written, QSettings::IniFormat);
+        for (const QString& key : keys)
+            fresh.setValue(key, from.value(key));
+        fresh.sync();
+        if (fresh.status() != QSettings::NoError) {
+            error = QStringLiteral("a new file could not be written");
+            return std::nullopt;
+        }
+    }
+    FileBytes text = readBytes(written);
+    if (!text.error.isEmpty()) {
+        error = text.error;
+        return std::nullopt;
+    }
+    return text.bytes;
+}
+
+QString cannotRead(const QString& file, const QString& reason) {
+    return QStringLiteral("Tallowick cannot read its settings file\n%1\n%2\nThe file is left as "
+                          "it is. Default settings are in use; changes made now are not saved.")
+        .arg(file,
+             reason.isEmpty() ? QString() : QLatin1Char('(') + reason + QStringLiteral(")\n"));
+}
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(
-          std::make_unique<QSettings>(QStringLiteral("Quennel"), QStringLiteral("Tallowick"))) {}
+    : m_settings(openSettings()) {
+    const QString file = fileName();
+    switch (m_settings->status()) {
+    case QSettings::NoError: {
+        // A read that fails leaves QSettings empty and without an error: its next write would
+        // replace the file with the one value written.
+        if (!m_settings->allKeys().isEmpty() || !QFileInfo::exists(file))
+            return;
+        const FileBytes onDisk = readBytes(file);
+        if (onDisk.error.isEmpty() && !onDisk.bytes.contains('='))
+            return;
+        holdInMemory(cannotRead(file, onDisk.error));
+        return;
+    }
+    case QSettings::AccessError:
+        holdInMemory(cannotRead(file, readBytes(file).error));
+        return;
+    case QSettings::FormatError:
+        keepUnparsedFile();
+        return;
+    }
+}
 
 SettingsStore::~SettingsStore() = default;
 
+void SettingsStore::keepUnparsedFile() {
+    const QString file = fileName();
+    const QString unreadable =
+        QStringLiteral("Tallowick could not read all of its settings file\n%1\n\n").arg(file);
+    const QString inMemory = QStringLiteral(
+        "The settings that could be read are in use; changes made now are not saved.");
+    const FileBytes original = readBytes(file);
+    QString error = original.error;
+    const QString aside = error.isEmpty() ? copyAside(file, original.bytes, error) : QString();
+    if (aside.isEmpty()) {
+        holdInMemory(unreadable +
+                     QStringLiteral("It could not be copied aside (%1), so it is left as it is. ")
+                         .arg(error) +
+                     inMemory);
+        return;
+    }
+    const QString copied = QStringLiteral("It was copied unchanged to\n%1\n\n").arg(aside);
+    // Written anew, the file keeps every value QSettings read and none of what it could not.
+    // This QSettings itself never writes it: it keeps its first error for good.
+    const std::optional<QByteArray> text = settingsText(*m_settings, file, error);
+    if (!text || !writeWhole(file, *text, error)) {
+        const FileBytes now = readBytes(file);
+        const bool untouched = now.error.isEmpty() && now.bytes == original.bytes;
+        holdInMemory(unreadable + copied +
+                     (untouched ? QStringLiteral("It could not be replaced by a readable file "
+                                                 "(%1), so it is left as it is. ")
+                                      .arg(error)
+                                : QString()) +
+                     inMemory);
+        return;
+    }
+    auto replacement = openSettings();
+    if (replacement->status() != QSettings::NoError ||
+        replacement->allKeys().size() != m_settings->allKeys().size()) {
+        holdInMemory(unreadable + copied + inMemory);
+        return;
+    }
+    m_settings = std::move(replacement);
+    m_startUpProblem = unreadable + copied +
+                       QStringLiteral("The settings that could be read are kept; the others are "
+                                      "back to their defaults.");
+}
+
+void SettingsStore::holdInMemory(const QString& problem) {
+    m_inMemoryOnly = true;
+    m_startUpProblem = problem;
+}
+
 QString SettingsStore::read(const QString& key, const QString& defaultValue) const {
+    if (const auto unsaved = m_unsaved.constFind(key); unsaved != m_unsaved.cend())
+        return *unsaved;
     // Another running copy may have written since; pick up its changes.
-    m_settings->sync();
+    if (!m_inMemoryOnly)
+        m_settings->sync();
     const QVariant value = m_settings->value(kGroup + key);
     if (!value.isValid())
         return defaultValue;
@@ -36,10 +210,21 @@ QString SettingsStore::read(const QString& key, const QString& defaultValue) con
 }
 
 bool SettingsStore::contains(const QString& key) const {
-    return m_settings->contains(kGroup + key);
+    return m_unsaved.contains(key) || m_settings->contains(kGroup + key);
 }
 
 void SettingsStore::write(const QString& key, const QString& text) {
+    if (m_inMemoryOnly) {
+        m_unsaved.insert(key, text);
+        return;
+    }
+    // A file spoilt since start-up is not written either: writing drops what cannot be parsed.
+    m_settings->sync();
+    m_settings->allKeys();
+    if (m_settings->status() == QSettings::FormatError)
+        throw Failure(QStringLiteral("Could not save the setting \"%1\": %2 is not a valid "
+                                     "settings file; it is left as it is")
+                          .arg(key, m_settings->fileName()));
     m_settings->setValue(kGroup + key, text);
     m_settings->sync();
     switch (m_settings->status()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -8,6 +9,10 @@ class QSettings;
 
 // The per-user store of named text values: organisation "Quennel", application "Tallowick",
 // every key in the group "Tallowick". Each write reaches the disk at once or throws Failure.
+//
+// A settings file that cannot be parsed is never rewritten before a copy of it is kept aside;
+// one that cannot be read at all, or not kept aside, is left as it is and the store holds this
+// session's changes in memory only. startUpProblem() then says which of these happened.
 class SettingsStore {
 public:
     SettingsStore();
@@ -21,9 +26,19 @@ public:
     bool contains(const QString& key) const;
 
     QString fileName() const;
+    // What opening the store did to an unreadable settings file, for the person; empty when
+    // the file was fine.
+    QString startUpProblem() const { return m_startUpProblem; }
 
 private:
+    void keepUnparsedFile();
+    void holdInMemory(const QString& problem);
+
     std::unique_ptr<QSettings> m_settings;
+    QString m_startUpProblem;
+    // Set when the file must be left as it is: writes go to m_unsaved instead.
+    bool m_inMemoryOnly = false;
+    QHash<QString, QString> m_unsaved;
 };
 
 // The 16-bit whole-number conversion used for the numeric keys; throws Failure on a text that

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -54,6 +55,9 @@ protected:
             for (const auto& [key, value] : stored)
                 store.write(key, value);
         }
+        start();
+    }
+    void start() {
         window = std::make_unique<Form1>(&dialogs, &reporter);
         window->setQuitOnClose(false);
         window->start();
@@ -166,6 +170,70 @@ TEST_F(Form1Test, CorruptStoredValuesAreReportedWithTheirStepsAndStartUpGoesOn) 
     startWith({{"OftenIndex", "abc"}, {"Minimized", "Off"}});
     EXPECT_EQ(reportedSteps(), QList<int>({182}));
     EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
+}
+
+// The store rewrites such a file without the lines it cannot parse: a copy is kept first, and
+// the person hears of it once.
+TEST_F(Form1Test, AnUnparsableSettingsFileIsKeptAsideWithOneMessage) {
+    const QByteArray contents =
+        "garbage\n[Tallowick]\nFiles=\"/a.txt;/b.txt;\"\nOftenIndex=14\nStartStopState=Off\n";
+    TestEnvironment::writeSettingsFile(contents);
+    const QString file = TestEnvironment::settingsFile();
+    const QDir folder = QFileInfo(file).absoluteDir();
+    const auto removeAside = qScopeGuard([&] {
+        for (const QString& name : folder.entryList({"Tallowick.conf.unreadable-*"}))
+            QFile::remove(folder.filePath(name));
+    });
+    start();
+    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message().toStdString();
+    const QStringList aside = folder.entryList({"Tallowick.conf.unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(folder.filePath(aside.first())), contents);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, "warning");
+    EXPECT_TRUE(dialogs.shown[0].text.contains(file));
+    EXPECT_TRUE(dialogs.shown[0].text.contains(folder.filePath(aside.first())));
+    // What could be read is in use and stored on.
+    EXPECT_EQ(window->backupList().entries(), QStringList({"/a.txt", "/b.txt"}));
+    EXPECT_EQ(selectedInterval(), "Backup every 16 hours");
+    window->backupList().addBackupEntries({"/c.txt"});
+    window->close();
+    EXPECT_EQ(stored("Files"), "/a.txt;/b.txt;/c.txt;");
+    EXPECT_EQ(readFile(folder.filePath(aside.first())), contents);
+}
+
+TEST_F(Form1Test, AnUnreadableSettingsFileIsLeftAsItIsWithOneMessage) {
+    const QString file = TestEnvironment::settingsFile();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    const auto removeFolder = qScopeGuard([&] { QDir(file).removeRecursively(); });
+    start();
+    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message().toStdString();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, "warning");
+    EXPECT_TRUE(dialogs.shown[0].text.contains(file));
+    EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
+    window->backupList().addBackupEntries({"/c.txt"});
+    window->close();
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_TRUE(QDir(file).isEmpty());
+}
+
+// The list has no bound of its own: no stored entry is left behind at start-up or lost later.
+TEST_F(Form1Test, ALongStoredListComesBackWholeAndIsStoredWhole) {
+    QString files;
+    for (int i = 0; i < 40000; ++i)
+        files += QStringLiteral("/data/f%1.txt;").arg(i);
+    startWith({{"Files", files}});
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(reporter.reports.isEmpty());
+    EXPECT_EQ(window->backupList().count(), 40000);
+    window->backupList().removeEntry(0);
+    window->backupList().addBackupEntries({"/data/new.txt"});
+    window->close();
+    const QString after = stored("Files");
+    EXPECT_EQ(after.count(u';'), 40000);
+    EXPECT_TRUE(after == files.mid(files.indexOf(';') + 1) + "/data/new.txt;");
 }
 
 TEST_F(Form1Test, OptionSwitchesReactToEveryChange) {

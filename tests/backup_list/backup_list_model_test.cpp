@@ -21,30 +21,28 @@ TEST(BackupListModelTest, FilesTextRoundTrips) {
     };
     for (const Case& c : cases) {
         BackupListModel list;
-        EXPECT_TRUE(LoadBackupList(list, c.stored).isEmpty());
+        LoadBackupList(list, c.stored);
         EXPECT_EQ(list.entries(), c.rows) << c.stored;
         EXPECT_EQ(SaveBackupList(list), c.savedAgain) << c.stored;
     }
 }
 
-TEST(BackupListModelTest, RefusesSemicolonsAndEntriesPastTheBound) {
+TEST(BackupListModelTest, RefusesSemicolonsAndKeepsEveryEntryOfALongList) {
     BackupListModel list;
     EXPECT_EQ(list.AddBackupEntry("/a;b.txt"), AddRefusal::Semicolon);
     EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(refusalReason(AddRefusal::Semicolon).isEmpty());
 
-    QStringList many;
-    for (int i = 0; i < BackupListModel::kMaxEntries + 2; ++i)
-        many << QStringLiteral("/f%1").arg(i);
-    const auto refused = list.addBackupEntries(many);
-    EXPECT_EQ(list.count(), BackupListModel::kMaxEntries);
-    ASSERT_EQ(refused.size(), 2);
-    EXPECT_EQ(refused[0].reason, AddRefusal::ListFull);
-    EXPECT_EQ(refused[1].path, many.last());
-    EXPECT_EQ(list.AddBackupEntry("/one-more"), AddRefusal::ListFull);
-    EXPECT_FALSE(refusalReason(AddRefusal::ListFull).isEmpty());
-    // The bound holds on a restore too, and the stored text is not cut silently.
-    BackupListModel restored;
-    EXPECT_EQ(LoadBackupList(restored, SaveBackupList(list) + "/extra;").size(), 1);
+    // Past what a 16-bit count could hold: every entry comes back and is stored again.
+    QString stored;
+    for (int i = 0; i < 40000; ++i)
+        stored += QStringLiteral("/f%1;").arg(i);
+    LoadBackupList(list, stored);
+    EXPECT_EQ(list.count(), 40000);
+    EXPECT_EQ(list.AddBackupEntry("/one-more"), AddRefusal::None);
+    const QString saved = SaveBackupList(list);
+    EXPECT_EQ(saved.count(u';'), 40001);
+    EXPECT_TRUE(saved == stored + "/one-more;"); // no print of a 300 KB text when it fails
 }
 
 TEST(BackupListModelTest, EditingKeepsAConsistentModel) {

@@ -4,12 +4,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <unistd.h>
+
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestEnvironment::resetSettings(); }
+    void SetUp() override {
+        TestEnvironment::resetSettings();
+        removeAsideCopies();
+    }
+    void TearDown() override { removeAsideCopies(); }
+
+    static QStringList asideCopies() {
+        return QDir(TestEnvironment::configFolder() + "/Quennel")
+            .entryList({"Tallowick.conf.unreadable-*"}, QDir::Files);
+    }
+    static void removeAsideCopies() {
+        for (const QString& name : asideCopies())
+            QFile::remove(TestEnvironment::configFolder() + "/Quennel/" + name);
+    }
 };
 
 TEST_F(SettingsStoreTest, MissingKeyGivesDefaultAndEmptyValueStaysEmpty) {
@@ -73,6 +92,98 @@ TEST_F(SettingsStoreTest, AWriteThatCannotReachTheDiskThrowsAndKeepsTheOldFile) 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().rename(aside, folder));
     EXPECT_EQ(readFile(TestEnvironment::settingsFile()), before);
+}
+
+// QSettings reads such files leniently but rewrites them without the lines it could not parse.
+TEST_F(SettingsStoreTest, AFileThatCannotBeParsedIsCopiedAsideBeforeAnythingIsWritten) {
+    struct Case {
+        const char* what;
+        QByteArray contents;
+        const char* files; // the "Files" value that could still be read
+    };
+    const QByteArray group = "[Tallowick]\nFiles=\"/a.txt;/b c.txt;\"\nPath=/p/\n";
+    const Case cases[] = {
+        {"a stray line before the group", "garbage\n" + group, "/a.txt;/b c.txt;"},
+        {"a stray line in the group", group + "stray line\n", "/a.txt;/b c.txt;"},
+        {"a group header without its bracket", "[Tallowick\nFiles=/a.txt\n", "/a.txt"},
+        {"a byte-order mark", "\xef\xbb\xbf" + group, "/a.txt;/b c.txt;"},
+        {"nothing readable", QByteArray("\0\0\0\0\n", 5), "<missing>"},
+    };
+    const QString file = TestEnvironment::settingsFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeAsideCopies();
+        TestEnvironment::writeSettingsFile(c.contents);
+        {
+            SettingsStore store;
+            const QStringList aside = asideCopies();
+            ASSERT_EQ(aside.size(), 1);
+            const QString asidePath = QFileInfo(file).absolutePath() + "/" + aside.first();
+            EXPECT_EQ(readFile(asidePath), c.contents);
+            EXPECT_TRUE(aside.first().contains(QRegularExpression(R"(\.unreadable-\d{8}-\d{6}$)")));
+            const QString problem = store.startUpProblem();
+            EXPECT_TRUE(problem.contains(file + "\n")) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(asidePath + "\n")) << problem.toStdString();
+            EXPECT_EQ(store.read("Files", "<missing>"), c.files);
+            store.write("Check1", "1");
+        }
+        // The file written in its place is a good one, with what could be read.
+        SettingsStore again;
+        EXPECT_TRUE(again.startUpProblem().isEmpty()) << again.startUpProblem().toStdString();
+        EXPECT_EQ(again.read("Files", "<missing>"), c.files);
+        EXPECT_EQ(again.read("Check1"), "1");
+        EXPECT_EQ(asideCopies().size(), 1);
+    }
+}
+
+// Nothing can be copied from a file that cannot be read, so nothing may be written over it:
+// changes live until the program ends.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIs) {
+    const QString file = TestEnvironment::settingsFile();
+    const auto expectLeftAlone = [&](const std::function<bool()>& untouched) {
+        SettingsStore store;
+        const QString problem = store.startUpProblem();
+        EXPECT_TRUE(problem.contains(file + "\n")) << problem.toStdString();
+        EXPECT_TRUE(problem.contains("changes made now are not saved"));
+        EXPECT_EQ(store.read("Path", "/default/"), "/default/");
+        EXPECT_NO_THROW(store.write("Path", "/new/"));
+        EXPECT_EQ(store.read("Path"), "/new/");
+        EXPECT_TRUE(store.contains("Path"));
+        EXPECT_TRUE(untouched());
+        EXPECT_TRUE(asideCopies().isEmpty());
+    };
+    {
+        SCOPED_TRACE("a folder in its place");
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+        expectLeftAlone([&] {
+            return QDir(file).entryList(QDir::NoDotAndDotDot | QDir::AllEntries) ==
+                   QStringList{"inside"};
+        });
+        QDir(file).removeRecursively();
+    }
+    if (::geteuid() != 0) { // permissions do not stop the superuser
+        SCOPED_TRACE("no permission to read");
+        const QByteArray contents = "[Tallowick]\nPath=/kept/\n";
+        TestEnvironment::writeSettingsFile(contents);
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
+        expectLeftAlone([&] {
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            const bool same = readFile(file) == contents;
+            QFile::setPermissions(file, QFile::WriteOwner);
+            return same;
+        });
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TEST_F(SettingsStoreTest, AFileSpoiltWhileRunningIsNotWrittenOver) {
+    SettingsStore store;
+    store.write("Path", "/kept/");
+    const QByteArray spoilt = "garbage\n[Tallowick]\nPath=/kept/\n";
+    writeFile(TestEnvironment::settingsFile(), spoilt);
+    EXPECT_THROW(store.write("Path", "/lost/"), Failure);
+    EXPECT_EQ(readFile(TestEnvironment::settingsFile()), spoilt);
 }
 
 TEST(WholeNumberTest, ConvertsOrFailsLikeASixteenBitConversion) {

@@ -35,8 +35,8 @@ QMap<QString, QByteArray> FolderSnapshot(const QString& folder) {
 }
 } // namespace
 
-// A settings file spoilt in every value, and a list longer than the program takes, full of
-// bytes that are no text: start-up reports each value it cannot use with its step, goes on to
+// A settings file spoilt in every value, and a list of 40,000 entries full of bytes that are
+// no text: start-up reports each value it cannot use with its step, goes on to
 // the end, and the window works; no value the user left is written over.
 TEST_F(ScreenReaderTest, ASpoiltSettingsFileIsReportedStepByStepAndKeptAsItWas) {
     const QByteArray mebibyte(1024 * 1024, 'x');
@@ -74,25 +74,14 @@ TEST_F(ScreenReaderTest, ASpoiltSettingsFileIsReportedStepByStepAndKeptAsItWas) 
     }
     EXPECT_EQ(after.value("Backup Option"), "2");
 
-    // The entries past the list's limit are named in a message of their own.
+    // Every stored entry is in the list, without a message.
     const auto tree = session.accessibleTree(program.pid());
     ASSERT_TRUE(tree);
-    const AccessibleObject* message = tree->find("alert", "Tallowick");
-    ASSERT_TRUE(message);
-    const auto labels = message->findAll("label");
-    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const AccessibleObject* label) {
-        return label->name.startsWith("7233 stored entries were not loaded");
-    }));
+    EXPECT_FALSE(tree->find("alert", "Tallowick"));
     EXPECT_FALSE(tree->find("alert", "Application Error")); // five reports, no more
     const AccessibleObject* list = tree->find("tree", "File(s) To Backup");
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->childCount, 1 + 32767); // the header and the rows
-
-    ASSERT_TRUE(session.press(program.pid(), "push button", "OK", "Tallowick"));
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto now = session.accessibleTree(program.pid());
-        return now && !now->find("alert", "Tallowick");
-    }));
+    EXPECT_EQ(list->childCount, 1 + 40000); // the header and the rows
 
     // The window works: auto backup can be switched on.
     ASSERT_TRUE(press(program.pid(), "Turn On Auto Backup"));
@@ -104,7 +93,7 @@ TEST_F(ScreenReaderTest, ASpoiltSettingsFileIsReportedStepByStepAndKeptAsItWas) 
     EXPECT_EQ(program.waitForExit(), 0);
     const auto closed = StoredValues(session.settingsFile());
     EXPECT_EQ(closed.value("StartStopState"), "On");
-    EXPECT_EQ(closed.value("Files").count(u';'), 32767);
+    EXPECT_EQ(closed.value("Files").count(u';'), 40000);
     for (const char* key : {"Path", "OftenIndex", "Check1", "Windows Startup", "LastFolder"})
         EXPECT_EQ(closed.value(key), before.value(key)) << key;
     EXPECT_EQ(QSettings(session.settingsFile(), QSettings::IniFormat).value("Notes/kept"), "mine");
