@@ -24,7 +24,7 @@
 #include "scheduler/interval_table.h"
 #include "scheduler/scheduler_controller.h"
 #include "shell_ui/chrome_controller.h"
-#include "shell_ui/sys_tray.h"
+#include "shell_ui/tray_icon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,7 +65,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     , m_busy(new BusyState(this))
     , m_list(new BackupListModel(this))
     , m_runner(new BackupRunner(this))
-    , m_tray(new cSysTray(this)) {
+    , m_tray(new TrayIcon(this)) {
     ui->setupUi(this);
 #ifndef Q_OS_WIN
     ui->Check4->setText(QStringLiteral("Load this software on startup"));
@@ -106,17 +106,17 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
         ui->ListView1, ui->PushButton7, ui->PushButton4, ui->PushButton9, ui->PushButton10, *m_list,
         *m_settings, m_dialogs, m_reporter, *m_busy, ProgramFolder(), this);
 
-    connect(m_tray, &cSysTray::MouseUp, this, [this](int button, int) {
-        if (button == 1 && (isHidden() || isMinimized()))
+    connect(m_tray, &TrayIcon::leftClicked, this, [this] {
+        if (isHidden() || isMinimized())
             restoreFromTray();
     });
-    connect(m_tray, &cSysTray::restoreRequested, this, &Form1::restoreFromTray);
-    connect(m_tray, &cSysTray::backupNowRequested, m_scheduler, &SchedulerController::backupNow);
-    connect(m_tray, &cSysTray::autoBackupSwitchRequested, m_scheduler,
+    connect(m_tray, &TrayIcon::restoreRequested, this, &Form1::restoreFromTray);
+    connect(m_tray, &TrayIcon::backupNowRequested, m_scheduler, &SchedulerController::backupNow);
+    connect(m_tray, &TrayIcon::autoBackupSwitchRequested, m_scheduler,
             &SchedulerController::toggleAutoBackup);
     connect(m_scheduler, &SchedulerController::autoBackupChanged, m_tray,
-            &cSysTray::setAutoBackupOn);
-    connect(m_tray, &cSysTray::exitRequested, this, &QWidget::close);
+            &TrayIcon::setAutoBackupOn);
+    connect(m_tray, &TrayIcon::exitRequested, this, &QWidget::close);
 
     m_listSaveTimer.setSingleShot(true);
     m_listSaveTimer.setInterval(1000);
@@ -150,7 +150,7 @@ OptionSwitches& Form1::options() {
     return *m_options;
 }
 
-cSysTray& Form1::tray() {
+TrayIcon& Form1::tray() {
     return *m_tray;
 }
 
@@ -239,7 +239,7 @@ void Form1::Form_Load() {
     else if (guard.test(196, [&] { return startStop == QLatin1String("On"); }))
         guard.step(198, [&] { m_scheduler->setAutoBackup(true); });
 
-    guard.step(202, [&] { m_tray->setTrayTip(kProductName); });
+    guard.step(202, [&] { m_tray->setToolTip(kProductName); });
     guard.step(204, [&] { m_tray->setInTray(true); });
 
     int whereOption = 0;
@@ -324,7 +324,7 @@ void Form1::Form_Resize() {
     if (!isMinimized() || m_trayHideDone)
         return;
     // Without a tray a hidden window could never come back: minimise as usual then.
-    if (!m_tray->InTray() || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (!m_tray->isInTray() || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_trayHideDone = true;
     QTimer::singleShot(0, this, [this] {
@@ -332,7 +332,7 @@ void Form1::Form_Resize() {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         hide();
     });
-    m_tray->ShowBalloon(kBalloonText, kProductName, 5, true);
+    m_tray->showBalloon(kBalloonText, kProductName, 5, true);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -19,7 +19,7 @@ class HistoryController;
 class OptionSwitches;
 class SchedulerController;
 class SettingsStore;
-class cSysTray;
+class TrayIcon;
 
 // The main window and the program's composition root: it builds the window, creates one
 // controller per subsystem, and runs the start-up and close sequences in their fixed order.
@@ -41,7 +41,7 @@ public:
     SchedulerController& scheduler();
     HistoryController& history();
     OptionSwitches& options();
-    cSysTray& tray();
+    TrayIcon& tray();
     BackupRunner& runner();
     bool trayHideDone() const { return m_trayHideDone; }
     // Closing ends the program; tests keep it running.
@@ -68,7 +68,7 @@ private:
     BusyState* m_busy;
     BackupListModel* m_list;
     BackupRunner* m_runner;
-    cSysTray* m_tray;
+    TrayIcon* m_tray;
     OptionSwitches* m_options = nullptr;
     SchedulerController* m_scheduler = nullptr;
     HistoryController* m_history = nullptr;

@@ -14,13 +14,13 @@ struct AutostartResult {
 QString AutostartEntryPath(const QString& configHome);
 
 // Registers executablePath (made absolute) to start at log-on; replaces an earlier entry.
-AutostartResult AddToWindowsStartup(const QString& executablePath, const QString& configHome);
+AutostartResult RegisterAtLogOn(const QString& executablePath, const QString& configHome);
 
 // Removes the registration; one that is not there counts as removed.
-AutostartResult RemoveFromWindowsStartup(const QString& configHome);
+AutostartResult UnregisterAtLogOn(const QString& configHome);
 
 // Whether the session will really start the program at log-on.
-bool IsRegisteredForStartup(const QString& configHome);
+bool IsRegisteredAtLogOn(const QString& configHome);
 
 // $XDG_CONFIG_HOME, or ~/.config when it is not set.
 QString DefaultConfigHome();

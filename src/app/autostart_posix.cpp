@@ -73,7 +73,7 @@ QString AutostartEntryPath(const QString& configHome) {
     return QDir(configHome).filePath(QStringLiteral("autostart/tallowick.desktop"));
 }
 
-AutostartResult AddToWindowsStartup(const QString& executablePath, const QString& configHome) {
+AutostartResult RegisterAtLogOn(const QString& executablePath, const QString& configHome) {
     const QString entryPath = AutostartEntryPath(configHome);
     std::error_code error;
     std::filesystem::create_directories(
@@ -89,7 +89,7 @@ AutostartResult AddToWindowsStartup(const QString& executablePath, const QString
     return {true, {}};
 }
 
-AutostartResult RemoveFromWindowsStartup(const QString& configHome) {
+AutostartResult UnregisterAtLogOn(const QString& configHome) {
     const QString entryPath = AutostartEntryPath(configHome);
     std::error_code error;
     std::filesystem::remove(QFile::encodeName(entryPath).toStdString(), error);
@@ -100,7 +100,7 @@ AutostartResult RemoveFromWindowsStartup(const QString& configHome) {
     return {true, {}};
 }
 
-bool IsRegisteredForStartup(const QString& configHome) {
+bool IsRegisteredAtLogOn(const QString& configHome) {
     QFile entry(AutostartEntryPath(configHome));
     if (!QFileInfo(entry).isFile() || !entry.open(QIODevice::ReadOnly))
         return false;

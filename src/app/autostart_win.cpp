@@ -26,7 +26,7 @@ QString AutostartEntryPath(const QString& configHome) {
     return kRunKey + u'\\' + kValueName;
 }
 
-AutostartResult AddToWindowsStartup(const QString& executablePath, const QString& configHome) {
+AutostartResult RegisterAtLogOn(const QString& executablePath, const QString& configHome) {
     Q_UNUSED(configHome);
     QSettings runKey(kRunKey, QSettings::NativeFormat);
     // Quoted, so a folder with blanks is not read as a command and its arguments.
@@ -36,7 +36,7 @@ AutostartResult AddToWindowsStartup(const QString& executablePath, const QString
     return Outcome(runKey, QStringLiteral("written"));
 }
 
-AutostartResult RemoveFromWindowsStartup(const QString& configHome) {
+AutostartResult UnregisterAtLogOn(const QString& configHome) {
     Q_UNUSED(configHome);
     QSettings runKey(kRunKey, QSettings::NativeFormat);
     runKey.remove(kValueName);
@@ -44,7 +44,7 @@ AutostartResult RemoveFromWindowsStartup(const QString& configHome) {
     return Outcome(runKey, QStringLiteral("deleted"));
 }
 
-bool IsRegisteredForStartup(const QString& configHome) {
+bool IsRegisteredAtLogOn(const QString& configHome) {
     Q_UNUSED(configHome);
     return QSettings(kRunKey, QSettings::NativeFormat).contains(kValueName);
 }

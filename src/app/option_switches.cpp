@@ -101,14 +101,14 @@ void OptionSwitches::onCheck4Changed(bool ticked) {
     AutostartResult result;
     if (ticked) {
         m_controls.check8->setVisible(true);
-        result = AddToWindowsStartup(m_executablePath, m_configHome);
+        result = RegisterAtLogOn(m_executablePath, m_configHome);
     } else {
         m_controls.check8->setChecked(false);
         m_controls.check8->setVisible(false);
-        result = RemoveFromWindowsStartup(m_configHome);
+        result = UnregisterAtLogOn(m_configHome);
     }
     // The box and the setting show what is really registered, never a change that failed.
-    const bool registered = IsRegisteredForStartup(m_configHome);
+    const bool registered = IsRegisteredAtLogOn(m_configHome);
     if (registered != ticked) {
         const QSignalBlocker blocker(m_controls.check4);
         m_controls.check4->setChecked(registered);

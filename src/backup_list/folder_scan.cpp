@@ -1,6 +1,7 @@
 #include "folder_scan.h"
 
 #include "core/failure.h"
+#include "core/failure_locations.h"
 #include "core/path_routines.h"
 #include "core/platform.h"
 #include "core/step_guard.h"
@@ -96,7 +97,7 @@ namespace {
 // One level of the collection, then the levels below it. A folder is examined when it is found,
 // so the folders of the levels below are not examined again when they are read or taken in.
 void collectLevel(QStringList& folders, bool recurse, ScanContext& context, bool examined) {
-    StepGuard guard{kFolderScanLocation, context.reporter};
+    StepGuard guard{FailureLocation::FolderScan, context.reporter};
     const auto collected = [&](const QString& folder, const FolderContents* listing) {
         if (context.collected)
             context.collected(folder, listing);
@@ -146,7 +147,7 @@ void collectLevel(QStringList& folders, bool recurse, ScanContext& context, bool
 }
 } // namespace
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& context) {
+void CollectFolders(QStringList& folders, bool recurse, ScanContext& context) {
     collectLevel(folders, recurse, context, false);
 }
 
@@ -166,7 +167,8 @@ void ScanFolderTree(const QString& folder, const QString& pattern, ScanContext& 
         if (!listing) {
             unread = ReadFolder(each);
             if (unread.error == ReadError::Other)
-                context.reporter.report({kFolderScanLocation, kListFilesStep, unread.errorText});
+                context.reporter.report(
+                    {FailureLocation::FolderScan, kListFilesStep, unread.errorText});
             listing = &unread;
         }
         // A name holds no separator, so the folder's part is tidied once for all its files.
@@ -180,7 +182,7 @@ void ScanFolderTree(const QString& folder, const QString& pattern, ScanContext& 
         });
     };
     QStringList folders{withSeparator(folder)};
-    GetSubDirectories2016(folders, true, context);
+    CollectFolders(folders, true, context);
     context.collected = nullptr;
 }
 

@@ -10,9 +10,6 @@
 #include <functional>
 #include <utility>
 
-inline const QString kFolderScanLocation =
-    QStringLiteral("in Marrowby2021/08/31.AddFolder.GetSubDirectories2016 ");
-
 // Step numbers of the scan in its failure reports.
 enum FolderScanStep {
     kReadSubFoldersStep = 110,
@@ -49,7 +46,7 @@ bool HasOddCharacters(const QString& name);
 // Grows folders (each ending with the separator) in place, breadth-first: the folders given,
 // then every descendant folder that passes the filters, one level after the other. A folder
 // that may not be read or no longer exists is removed, so none of its files is taken.
-void GetSubDirectories2016(QStringList& folders, bool recurse, ScanContext& context);
+void CollectFolders(QStringList& folders, bool recurse, ScanContext& context);
 
 // The names of the regular files (links followed) in folder, not in its sub-folders, that
 // match the wildcard pattern, letter case aside; hidden files included. Names that cannot be

@@ -35,4 +35,7 @@ inline const QString StampSwitch = kPrefix + QStringLiteral("Form1.Check6_Click 
 inline const QString LogOnSwitch = kPrefix + QStringLiteral("Form1.Check4_Click ");
 inline const QString TraySwitch = kPrefix + QStringLiteral("Form1.Check8_Click ");
 inline const QString FolderField = kPrefix + QStringLiteral("Form1.Text5_Change ");
+// The folder scan behind "Add All File(s) In Folder", a module of its own.
+inline const QString FolderScan =
+    QStringLiteral("in Marrowby2021/08/31.AddFolder.GetSubDirectories2016 ");
 } // namespace FailureLocation

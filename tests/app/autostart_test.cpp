@@ -38,12 +38,12 @@ TEST(AutostartTest, EntryIsWrittenReplacedAndRemoved) {
     QTemporaryDir configHome;
     const QString entry = configHome.filePath("autostart/tallowick.desktop");
     EXPECT_EQ(AutostartEntryPath(configHome.path()), entry);
-    EXPECT_FALSE(IsRegisteredForStartup(configHome.path()));
+    EXPECT_FALSE(IsRegisteredAtLogOn(configHome.path()));
 
     for (const char* executable : {"/opt/first/tallowick", "/opt/second/tallowick"}) {
-        const AutostartResult added = AddToWindowsStartup(executable, configHome.path());
+        const AutostartResult added = RegisterAtLogOn(executable, configHome.path());
         ASSERT_TRUE(added.ok) << added.error.toStdString();
-        EXPECT_TRUE(IsRegisteredForStartup(configHome.path()));
+        EXPECT_TRUE(IsRegisteredAtLogOn(configHome.path()));
     }
     const QByteArray text = readFile(entry);
     EXPECT_TRUE(text.contains("\nExec=\"/opt/second/tallowick\"\n")) << text.toStdString();
@@ -52,10 +52,10 @@ TEST(AutostartTest, EntryIsWrittenReplacedAndRemoved) {
               QStringList{"tallowick.desktop"}); // no temporary file left beside it
 
     for (int removal = 0; removal < 2; ++removal) { // removing a missing entry is fine too
-        const AutostartResult removed = RemoveFromWindowsStartup(configHome.path());
+        const AutostartResult removed = UnregisterAtLogOn(configHome.path());
         EXPECT_TRUE(removed.ok) << removed.error.toStdString();
         EXPECT_FALSE(QFile::exists(entry));
-        EXPECT_FALSE(IsRegisteredForStartup(configHome.path()));
+        EXPECT_FALSE(IsRegisteredAtLogOn(configHome.path()));
     }
 }
 
@@ -95,7 +95,7 @@ TEST(AutostartTest, OddExecutablePathsStartTheRightProgram) {
                       .toUtf8());
         QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
 
-        const AutostartResult added = AddToWindowsStartup(program, root.path());
+        const AutostartResult added = RegisterAtLogOn(program, root.path());
         ASSERT_TRUE(added.ok) << added.error.toStdString();
         const QString entry = AutostartEntryPath(root.path());
         const ToolRun validation = RunTool("desktop-file-validate", {entry});
@@ -117,27 +117,27 @@ TEST(AutostartTest, FailuresAreReportedAndNothingIsRegistered) {
     writeFile(configHome.filePath("autostart"), "not a folder");
     const QString entry = AutostartEntryPath(configHome.path());
 
-    const AutostartResult added = AddToWindowsStartup("/opt/tallowick", configHome.path());
+    const AutostartResult added = RegisterAtLogOn("/opt/tallowick", configHome.path());
     EXPECT_FALSE(added.ok);
     EXPECT_TRUE(added.error.contains(entry)) << added.error.toStdString();
     EXPECT_TRUE(added.error.contains("Not a directory")) << added.error.toStdString();
-    EXPECT_FALSE(IsRegisteredForStartup(configHome.path()));
-    EXPECT_TRUE(RemoveFromWindowsStartup(configHome.path()).ok); // nothing there to remove
+    EXPECT_FALSE(IsRegisteredAtLogOn(configHome.path()));
+    EXPECT_TRUE(UnregisterAtLogOn(configHome.path()).ok); // nothing there to remove
 
     // A folder in the entry's place cannot be deleted as an entry.
     QTemporaryDir other;
     writeFile(AutostartEntryPath(other.path()) + "/inside", "x");
-    const AutostartResult removed = RemoveFromWindowsStartup(other.path());
+    const AutostartResult removed = UnregisterAtLogOn(other.path());
     EXPECT_FALSE(removed.ok);
     EXPECT_TRUE(removed.error.contains(AutostartEntryPath(other.path())))
         << removed.error.toStdString();
-    EXPECT_FALSE(IsRegisteredForStartup(other.path()));
+    EXPECT_FALSE(IsRegisteredAtLogOn(other.path()));
 }
 
 TEST(AutostartTest, AnEntrySwitchedOffByTheDesktopIsNotRegistered) {
     QTemporaryDir configHome;
-    ASSERT_TRUE(AddToWindowsStartup("/opt/tallowick", configHome.path()).ok);
+    ASSERT_TRUE(RegisterAtLogOn("/opt/tallowick", configHome.path()).ok);
     const QString entry = AutostartEntryPath(configHome.path());
     writeFile(entry, readFile(entry) + "Hidden = true\n");
-    EXPECT_FALSE(IsRegisteredForStartup(configHome.path()));
+    EXPECT_FALSE(IsRegisteredAtLogOn(configHome.path()));
 }

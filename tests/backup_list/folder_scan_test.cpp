@@ -2,6 +2,7 @@
 #include "support/recording_reporter.h"
 #include "support/test_environment.h"
 
+#include "core/failure_locations.h"
 #include "scratch_folder.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -138,7 +139,7 @@ TEST(FolderScanTest, FoldersThatCannotBeListedAddNothing) {
         QList<int> steps;
         for (const FailureReport& report : scan.reports) {
             steps.append(report.step);
-            EXPECT_EQ(report.location, kFolderScanLocation);
+            EXPECT_EQ(report.location, FailureLocation::FolderScan);
             EXPECT_FALSE(report.description.isEmpty());
         }
         EXPECT_EQ(steps, c.reportedSteps) << c.folder.toStdString();

@@ -3,7 +3,7 @@
 // in the tray host and a window that hides and comes back. It reports what it hears on
 // standard output, one line each.
 
-#include "shell_ui/sys_tray.h"
+#include "shell_ui/tray_icon.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -19,21 +19,21 @@ int main(int argc, char* argv[]) {
     window.setWindowTitle(QStringLiteral("Tray Probe"));
     window.resize(200, 100);
 
-    cSysTray tray;
-    QObject::connect(&tray, &cSysTray::MouseUp, [&](int button, int id) {
-        report(QStringLiteral("MouseUp %1 %2").arg(button).arg(id));
-        if (button != 1)
-            return;
+    TrayIcon tray;
+    QObject::connect(&tray, &TrayIcon::rightClicked,
+                     [&] { report(QStringLiteral("right click")); });
+    QObject::connect(&tray, &TrayIcon::leftClicked, [&] {
+        report(QStringLiteral("left click"));
         if (window.isHidden())
             window.showNormal();
         else
             window.hide();
     });
-    QObject::connect(&tray, &cSysTray::restoreRequested,
+    QObject::connect(&tray, &TrayIcon::restoreRequested,
                      [&] { report(QStringLiteral("restoreRequested")); });
-    QObject::connect(&tray, &cSysTray::backupNowRequested,
+    QObject::connect(&tray, &TrayIcon::backupNowRequested,
                      [&] { report(QStringLiteral("backupNowRequested")); });
-    QObject::connect(&tray, &cSysTray::exitRequested,
+    QObject::connect(&tray, &TrayIcon::exitRequested,
                      [&] { report(QStringLiteral("exitRequested")); });
     tray.setInTray(true);
     window.show();

@@ -19,7 +19,7 @@ TEST_F(DesktopTest, TrayIconIsFoundAndClickedInTheTrayHost) {
     EXPECT_TRUE(session.trayIcon(probe.pid()));
     session.click(*icon); // ...and shows it again on the next
     EXPECT_TRUE(session.waitForWindowState(*window, WindowState::Shown));
-    EXPECT_EQ(probe.output().count("MouseUp 1 0"), 2);
+    EXPECT_EQ(probe.output().count("left click"), 2);
 
     // The right button opens the menu; the keyboard picks its second command.
     const qsizetype shownWindows = session.visibleWindows(probe.pid()).size();
@@ -29,5 +29,5 @@ TEST_F(DesktopTest, TrayIconIsFoundAndClickedInTheTrayHost) {
     session.pressKeys({"Down", "Down", "Return"});
     EXPECT_TRUE(WaitUntil([&] { return probe.output().contains("backupNowRequested"); }));
     EXPECT_FALSE(probe.output().contains("restoreRequested"));
-    EXPECT_TRUE(probe.output().contains("MouseUp 2 0"));
+    EXPECT_TRUE(probe.output().contains("right click"));
 }

@@ -5,7 +5,7 @@
 #include "history/history_controller.h"
 #include "scheduler/interval_table.h"
 #include "scheduler/scheduler_controller.h"
-#include "shell_ui/sys_tray.h"
+#include "shell_ui/tray_icon.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"

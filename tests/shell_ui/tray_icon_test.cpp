@@ -1,4 +1,4 @@
-#include "shell_ui/sys_tray.h"
+#include "shell_ui/tray_icon.h"
 
 #include <QAction>
 #include <QPixmap>
@@ -10,53 +10,53 @@
 #include <climits>
 
 namespace {
-QSystemTrayIcon* TrayIconOf(cSysTray& tray) {
+QSystemTrayIcon* TrayIconOf(TrayIcon& tray) {
     return tray.findChild<QSystemTrayIcon*>();
 }
 } // namespace
 
-TEST(SysTrayTest, StartsOutOfTheTrayWithTheProgramIconAndName) {
-    cSysTray tray;
-    EXPECT_FALSE(tray.InTray());
+TEST(TrayIconTest, StartsOutOfTheTrayWithTheProgramIconAndName) {
+    TrayIcon tray;
+    EXPECT_FALSE(tray.isInTray());
     EXPECT_FALSE(TrayIconOf(tray)->isVisible());
-    EXPECT_EQ(tray.TrayTip(), "Tallowick");
-    const QList<QSize> sizes = tray.TrayIcon().availableSizes();
+    EXPECT_EQ(tray.toolTip(), "Tallowick");
+    const QList<QSize> sizes = tray.icon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)))
         << sizes.size() << " sizes";
     EXPECT_EQ(ProgramIcon().availableSizes(), sizes);
 }
 
-TEST(SysTrayTest, InTraySwitchesTheIconAndKeepsTipAndIcon) {
-    cSysTray tray;
-    tray.setTrayTip("before"); // stored while out of the tray, shown once in it
+TEST(TrayIconTest, InTraySwitchesTheIconAndKeepsTipAndIcon) {
+    TrayIcon tray;
+    tray.setToolTip("before"); // stored while out of the tray, shown once in it
     tray.setInTray(true);
-    EXPECT_TRUE(tray.InTray());
+    EXPECT_TRUE(tray.isInTray());
     EXPECT_TRUE(TrayIconOf(tray)->isVisible());
     EXPECT_EQ(TrayIconOf(tray)->toolTip(), "before");
     tray.setInTray(true);
     EXPECT_TRUE(TrayIconOf(tray)->isVisible());
 
-    tray.setTrayTip("after");
-    EXPECT_EQ(tray.TrayTip(), "after");
+    tray.setToolTip("after");
+    EXPECT_EQ(tray.toolTip(), "after");
     tray.setInTray(false);
-    EXPECT_FALSE(tray.InTray());
+    EXPECT_FALSE(tray.isInTray());
     EXPECT_FALSE(TrayIconOf(tray)->isVisible());
-    EXPECT_EQ(tray.TrayTip(), "after");
+    EXPECT_EQ(tray.toolTip(), "after");
 }
 
-TEST(SysTrayTest, ANullIconLeavesThePresentOne) {
-    cSysTray tray;
+TEST(TrayIconTest, ANullIconLeavesThePresentOne) {
+    TrayIcon tray;
     QPixmap red(16, 16);
     red.fill(Qt::red);
     const QIcon redIcon(red);
-    tray.setTrayIcon(redIcon);
-    EXPECT_EQ(tray.TrayIcon().cacheKey(), redIcon.cacheKey());
-    tray.setTrayIcon(QIcon());
-    EXPECT_EQ(tray.TrayIcon().cacheKey(), redIcon.cacheKey());
+    tray.setIcon(redIcon);
+    EXPECT_EQ(tray.icon().cacheKey(), redIcon.cacheKey());
+    tray.setIcon(QIcon());
+    EXPECT_EQ(tray.icon().cacheKey(), redIcon.cacheKey());
     EXPECT_EQ(TrayIconOf(tray)->icon().cacheKey(), redIcon.cacheKey());
 }
 
-TEST(SysTrayTest, OnlyTheFirstShowOnceBalloonCounts) {
+TEST(TrayIconTest, OnlyTheFirstShowOnceBalloonCounts) {
     struct Call {
         int seconds;
         bool showOnce;
@@ -66,40 +66,44 @@ TEST(SysTrayTest, OnlyTheFirstShowOnceBalloonCounts) {
         {0, false, 0},       {5, true, 1},       {5, true, 1},  {0, false, 1},
         {INT_MAX, false, 1}, {2147484, true, 1}, {-1, true, 1},
     };
-    cSysTray tray;
+    TrayIcon tray;
     tray.setInTray(true);
     for (const Call& call : calls) {
-        tray.ShowBalloon("text", "Tallowick", call.seconds, call.showOnce);
-        EXPECT_EQ(tray.onceCount(), call.onceCountAfter) << call.seconds << " " << call.showOnce;
+        tray.showBalloon("text", "Tallowick", call.seconds, call.showOnce);
+        EXPECT_EQ(tray.testSeam().onceCount, call.onceCountAfter)
+            << call.seconds << " " << call.showOnce;
     }
 }
 
-TEST(SysTrayTest, ClicksOnTheIconBecomeMouseUp) {
+TEST(TrayIconTest, ClicksOnTheIconBecomeLeftAndRightClicks) {
     struct Case {
         QSystemTrayIcon::ActivationReason reason;
-        QList<QVariantList> mouseUps;
+        int leftClicks;
+        int rightClicks;
     };
     const Case cases[] = {
-        {QSystemTrayIcon::Trigger, {{1, 0}}},     {QSystemTrayIcon::Context, {{2, 0}}},
-        {QSystemTrayIcon::DoubleClick, {{1, 0}}}, {QSystemTrayIcon::MiddleClick, {}},
-        {QSystemTrayIcon::Unknown, {}},
+        {QSystemTrayIcon::Trigger, 1, 0},     {QSystemTrayIcon::Context, 0, 1},
+        {QSystemTrayIcon::DoubleClick, 1, 0}, {QSystemTrayIcon::MiddleClick, 0, 0},
+        {QSystemTrayIcon::Unknown, 0, 0},
     };
     for (const Case& c : cases) {
-        cSysTray tray;
+        TrayIcon tray;
         tray.setInTray(true);
-        QSignalSpy mouseUp(&tray, &cSysTray::MouseUp);
+        QSignalSpy left(&tray, &TrayIcon::leftClicked);
+        QSignalSpy right(&tray, &TrayIcon::rightClicked);
         Q_EMIT TrayIconOf(tray)->activated(c.reason);
-        EXPECT_EQ(QList<QVariantList>(mouseUp), c.mouseUps) << c.reason;
+        EXPECT_EQ(left.count(), c.leftClicks) << c.reason;
+        EXPECT_EQ(right.count(), c.rightClicks) << c.reason;
     }
 }
 
-TEST(SysTrayTest, MenuCommandsAndBalloonClicksAreSignalled) {
-    cSysTray tray;
-    QSignalSpy restore(&tray, &cSysTray::restoreRequested);
-    QSignalSpy backupNow(&tray, &cSysTray::backupNowRequested);
-    QSignalSpy autoBackupSwitch(&tray, &cSysTray::autoBackupSwitchRequested);
-    QSignalSpy exit(&tray, &cSysTray::exitRequested);
-    QSignalSpy messageClicked(&tray, &cSysTray::messageClicked);
+TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
+    TrayIcon tray;
+    QSignalSpy restore(&tray, &TrayIcon::restoreRequested);
+    QSignalSpy backupNow(&tray, &TrayIcon::backupNowRequested);
+    QSignalSpy autoBackupSwitch(&tray, &TrayIcon::autoBackupSwitchRequested);
+    QSignalSpy exit(&tray, &TrayIcon::exitRequested);
+    QSignalSpy messageClicked(&tray, &TrayIcon::messageClicked);
     const QList<std::pair<QString, QSignalSpy*>> commands = {
         {"Restore", &restore},
         {"Backup Now", &backupNow},

@@ -1,4 +1,4 @@
-#include "sys_tray.h"
+#include "tray_icon.h"
 
 #include "core/product_name.h"
 
@@ -8,9 +8,6 @@
 #include <climits>
 
 namespace {
-constexpr int kIconId = 0;
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
 // QSystemTrayIcon::showMessage's own default.
 constexpr int kDefaultBalloonMilliseconds = 10000;
 } // namespace
@@ -28,67 +25,67 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-cSysTray::cSysTray(QObject* parent)
+TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent)
     , m_icon(new QSystemTrayIcon(ProgramIcon(), this)) {
     m_icon->setToolTip(kProductName);
     connect(m_menu.addAction(QStringLiteral("Restore")), &QAction::triggered, this,
-            &cSysTray::restoreRequested);
+            &TrayIcon::restoreRequested);
     connect(m_menu.addAction(QStringLiteral("Backup Now")), &QAction::triggered, this,
-            &cSysTray::backupNowRequested);
+            &TrayIcon::backupNowRequested);
     m_autoBackupSwitch = m_menu.addAction(QString());
     setAutoBackupOn(false);
-    connect(m_autoBackupSwitch, &QAction::triggered, this, &cSysTray::autoBackupSwitchRequested);
+    connect(m_autoBackupSwitch, &QAction::triggered, this, &TrayIcon::autoBackupSwitchRequested);
     m_menu.addSeparator();
     connect(m_menu.addAction(QStringLiteral("Exit")), &QAction::triggered, this,
-            &cSysTray::exitRequested);
+            &TrayIcon::exitRequested);
     m_icon->setContextMenu(&m_menu);
 
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // The second click of a double click is a release of the left button too.
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                    Q_EMIT MouseUp(kLeftButton, kIconId);
+                    Q_EMIT leftClicked();
                 else if (reason == QSystemTrayIcon::Context)
-                    Q_EMIT MouseUp(kRightButton, kIconId);
+                    Q_EMIT rightClicked();
             });
-    connect(m_icon, &QSystemTrayIcon::messageClicked, this, &cSysTray::messageClicked);
+    connect(m_icon, &QSystemTrayIcon::messageClicked, this, &TrayIcon::messageClicked);
 }
 
-cSysTray::~cSysTray() {
+TrayIcon::~TrayIcon() {
     setInTray(false);
 }
 
-void cSysTray::setInTray(bool show) {
+void TrayIcon::setInTray(bool show) {
     if (show == m_inTray)
         return;
     m_inTray = show;
     m_icon->setVisible(show);
 }
 
-void cSysTray::setAutoBackupOn(bool on) {
+void TrayIcon::setAutoBackupOn(bool on) {
     m_autoBackupSwitch->setText(on ? QStringLiteral("Turn Off Auto Backup")
                                    : QStringLiteral("Turn On Auto Backup"));
 }
 
-QString cSysTray::TrayTip() const {
+QString TrayIcon::toolTip() const {
     return m_icon->toolTip();
 }
 
-void cSysTray::setTrayTip(const QString& tip) {
+void TrayIcon::setToolTip(const QString& tip) {
     m_icon->setToolTip(tip);
 }
 
-QIcon cSysTray::TrayIcon() const {
+QIcon TrayIcon::icon() const {
     return m_icon->icon();
 }
 
-void cSysTray::setTrayIcon(const QIcon& icon) {
+void TrayIcon::setIcon(const QIcon& icon) {
     if (!icon.isNull())
         m_icon->setIcon(icon);
 }
 
-void cSysTray::ShowBalloon(const QString& tip, const QString& title, int showSeconds,
+void TrayIcon::showBalloon(const QString& tip, const QString& title, int showSeconds,
                            bool showOnce) {
     if (showOnce && m_onceCount >= 1)
         return;
