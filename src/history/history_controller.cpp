@@ -5,6 +5,7 @@
 #include "app/helpers.h"
 #include "app/step_guard.h"
 #include "backup_list/backup_list_model.h"
+#include "history/history_log.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -63,6 +64,15 @@ void HistoryController::clearHistoryLog() {
     });
     if (!guard.test(102, [&] { return yes; }))
         return;
-    guard.step(104, [&] { ForceDeleteFile(m_logPath); });
+    QString problem;
+    guard.step(104, [&] { problem = RemoveHistoryLog(m_logPath); });
+    if (!problem.isEmpty()) {
+        // Starting over means both go; a log that stays keeps the list too.
+        m_dialogs.showWarning(QStringLiteral("The history log could not be deleted: %1\n\nThe "
+                                             "backup list was left as it is.")
+                                  .arg(problem),
+                              ApplicationTitle());
+        return;
+    }
     guard.step(106, [&] { m_list.clear(); });
 }
