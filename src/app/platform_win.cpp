@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <string>
+
 #include <windows.h>
 
 QString SystemErrorText(unsigned long code) {
