@@ -286,7 +286,7 @@ void Form1::Form_Load() {
             return;
         }
         m_temporaryFolder = temporary.path;
-        m_history->setHistoryLogPath(FormHistoryLogPath(temporary.path));
+        m_history->setHistoryLogPath(ResolveHistoryLogPath(temporary));
     });
     guard.step(236, [&] { m_options->setFormLoading(false); });
 }
@@ -356,7 +356,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         QLockFile lock(WorkFolderLockPath(m_temporaryFolder));
         lock.setStaleLockTime(0); // a lock is stale only when its process is gone
         if (lock.tryLock(0))
-            ForceDeleteFile(ZipWorkFolder(m_temporaryFolder) + QStringLiteral("/*.*"));
+            RemoveRegularFilesIn(ZipWorkFolder(m_temporaryFolder));
     }
     event->accept();
     if (m_quitOnClose)

@@ -419,7 +419,13 @@ void FlushToDisk(const QStringList& files) {
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    Descriptor fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    // A new file every time, never written through what lies at the name: a link planted there
+    // is removed, not followed, and another user's file that cannot be removed fails the write.
+    const QByteArray name = native(path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        throwLastError();
+    Descriptor fd(
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         throwLastError();
     writeAll(fd.get(), bytes.constData(), static_cast<size_t>(bytes.size()));

@@ -15,6 +15,7 @@ public:
     int problems = 0;
     bool stopped = false;
     qint64 bytesDone = 0;
+    QString logProblem; // why a history line could not be written; empty while all were
 
     int count() const { return static_cast<int>(options.entries.size()); }
     QString now() const;

@@ -1,5 +1,6 @@
 #include "save_all.h"
 
+#include "core/failure.h"
 #include "core/failure_locations.h"
 #include "core/history_log.h"
 #include "run_context.h"
@@ -24,7 +25,15 @@ bool RunContext::stopRequested() {
 void RunContext::log(int step, const QStringList& lines) {
     if (options.historyLogPath.isEmpty() || lines.isEmpty())
         return;
-    guard.step(step, [&] { AppendHistoryLines(options.historyLogPath, lines); });
+    guard.step(step, [&] {
+        try {
+            AppendHistoryLines(options.historyLogPath, lines);
+        } catch (const Failure& failure) {
+            if (logProblem.isEmpty())
+                logProblem = failure.description();
+            throw;
+        }
+    });
 }
 
 RunSummary RunContext::summary() const {
@@ -32,12 +41,16 @@ RunSummary RunContext::summary() const {
     if (stopped)
         status = QStringLiteral("Auto Backup stopped at ") + now();
     else if (problems > 0)
-        status =
-            QStringLiteral("Auto Backup finished with %1 problem(s) at %2 - see the history log")
-                .arg(problems)
-                .arg(now());
+        status = QStringLiteral("Auto Backup finished with %1 problem(s) at %2")
+                     .arg(problems)
+                     .arg(now());
     else
         status = QStringLiteral("Auto Backup Complete at ") + now();
+    // Point to the log only when it holds what happened.
+    if (!logProblem.isEmpty())
+        status += QStringLiteral(" - the history log could not be written: ") + logProblem;
+    else if (problems > 0 && !stopped)
+        status += QStringLiteral(" - see the history log");
     return RunSummary{status, count(), problems, stopped};
 }
 

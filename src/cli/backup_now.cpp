@@ -73,7 +73,7 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     const TemporaryFolder temporary = ResolveTemporaryFolder();
     if (temporary.usable()) {
         options.temporaryFolder = temporary.path;
-        options.historyLogPath = FormHistoryLogPath(temporary.path);
+        options.historyLogPath = ResolveHistoryLogPath(temporary);
     } else if (!options.entries.isEmpty()) {
         observer.problem(temporary.error +
                          QStringLiteral(": zip backups and the history log are off."));

@@ -1,15 +1,49 @@
 #include "history_log.h"
 
+#include "core/platform.h"
 #include "core/product_name.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
-QString FormHistoryLogPath(const QString& temporaryFolder) {
-    if (temporaryFolder.isEmpty())
+namespace {
+QString logBaseName() {
+    return StripFileNameChars(DropTrailingWord(kProductName, QStringLiteral("Software")));
+}
+} // namespace
+
+QString FormHistoryLogPath(const QString& folder) {
+    if (folder.isEmpty())
         return {};
-    const QString base =
-        StripFileNameChars(DropTrailingWord(kProductName, QStringLiteral("Software")));
-    return QDir(temporaryFolder).filePath(base + QStringLiteral(".txt"));
+    return QDir(folder).filePath(logBaseName() + QStringLiteral(".txt"));
+}
+
+QString ResolveHistoryLogPath(const TemporaryFolder& temporary) {
+    return FormHistoryLogPath(temporary.namedByTemp ? temporary.path : StateFolder());
+}
+
+QString FormOldHistoryLogPath(const QString& logPath) {
+    if (logPath.isEmpty())
+        return {};
+    return QDir(QFileInfo(logPath).path()).filePath(logBaseName() + QStringLiteral(".old.txt"));
+}
+
+QString RemoveHistoryLog(const QString& logPath) {
+    for (const QString& path : {logPath, FormOldHistoryLogPath(logPath)}) {
+        const QFileInfo info(path);
+        if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+            continue;
+        QFile file(path);
+        if (file.remove())
+            continue;
+        // A read-only file: give the owner write permission, then try once more.
+        if (info.isFile() && !info.isSymLink() &&
+            file.setPermissions(file.permissions() | QFileDevice::WriteOwner) && file.remove())
+            continue;
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    return {};
 }
 
 namespace {
@@ -41,12 +75,12 @@ QByteArray HistoryLineBytes(const QString& line) {
 }
 
 void AppendHistoryLine(const QString& logPath, const QString& line) {
-    AppendWhole(logPath, HistoryLineBytes(line));
+    AppendHistoryLines(logPath, {line});
 }
 
 void AppendHistoryLines(const QString& logPath, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += HistoryLineBytes(line);
-    AppendWhole(logPath, bytes);
+    AppendWhole(logPath, bytes, kHistoryLogLimit, FormOldHistoryLogPath(logPath));
 }

@@ -8,10 +8,13 @@
 // The folder that holds the executable, without a trailing separator.
 QString ProgramFolder();
 
-// The folder named by "TEMP", or a private per-user folder when it is not set.
+// The folder named by "TEMP", or a private per-user folder when it is not set. A "TEMP" that
+// others can write to (sticky, open to the group or others, or another user's) is not used
+// itself: its private per-user folder is, so nobody can plant a link or a file in our way.
 struct TemporaryFolder {
-    QString path;  // without a trailing separator; empty when refused
-    QString error; // why it cannot be used; empty when it can
+    QString path;             // without a trailing separator; empty when refused
+    QString error;            // why it cannot be used; empty when it can
+    bool namedByTemp = false; // "TEMP" is set, so the history log goes here too
     bool usable() const { return error.isEmpty() && !path.isEmpty(); }
 };
 TemporaryFolder ResolveTemporaryFolder();
@@ -19,6 +22,15 @@ TemporaryFolder ResolveTemporaryFolder();
 // The private folder below systemTemp: created 0700 when missing, refused when it is a
 // symlink, not a directory, not owned by this user, or open to others.
 TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp);
+
+// The folder where this user's lasting program state is kept: $XDG_STATE_HOME/tallowick
+// (default ~/.local/state/tallowick), created 0700 when missing. Creation problems show up
+// when the folder is written to.
+QString StateFolder();
+
+// Removes the regular files directly in folder and nothing else: the folder is never reached
+// through a symbolic link, and links, sub-folders and special files in it stay.
+void RemoveRegularFilesIn(const QString& folder);
 
 // Classic file attribute bits. Emulated on POSIX: hidden = name starts with ".", archive = a
 // regular file, read-only = no owner write bit; system is never set.

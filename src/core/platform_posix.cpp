@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,13 +50,63 @@ TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp) {
     return {path, {}};
 }
 
+namespace {
+// Anyone but this user could put names in it: sticky (as /tmp is), open to the group or to
+// others, or another user's.
+bool isShared(const struct stat& info) {
+    return (info.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) != 0 || info.st_uid != ::getuid();
+}
+} // namespace
+
 TemporaryFolder ResolveTemporaryFolder() {
     const QString temp = qEnvironmentVariable("TEMP");
-    if (!temp.isEmpty()) {
-        QString path = QDir::cleanPath(temp);
-        return {path, {}};
+    if (temp.isEmpty())
+        return PrivateTemporaryFolder(QDir::tempPath());
+    const QString path = QDir::cleanPath(temp);
+    TemporaryFolder folder{path, {}};
+    struct stat info {};
+    // A missing folder stays as named: the runs say what is wrong with it.
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        isShared(info))
+        folder = PrivateTemporaryFolder(path);
+    folder.namedByTemp = true;
+    return folder;
+}
+
+QString StateFolder() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base)) // unset or relative: the default, as XDG prescribes
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    base = QDir::cleanPath(base);
+    const QString folder = QDir(base).filePath(QStringLiteral("tallowick"));
+    QDir().mkpath(base);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return folder;
+}
+
+void RemoveRegularFilesIn(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return;
     }
-    return PrivateTemporaryFolder(QDir::tempPath());
+    DIR* entries = ::fdopendir(fd);
+    if (entries == nullptr) {
+        ::close(fd);
+        return;
+    }
+    // Names are looked at and removed relative to the folder opened, so a folder swapped for a
+    // link meanwhile is never reached.
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat item {};
+        if (::fstatat(fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(item.st_mode))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(entries);
 }
 
 int FileAttributes(const QString& path) {

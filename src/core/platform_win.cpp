@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
+
+#include <string>
 
 #include <windows.h>
 
@@ -31,7 +34,38 @@ TemporaryFolder ResolveTemporaryFolder() {
     const QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty())
         return PrivateTemporaryFolder(QDir::tempPath());
-    return {QDir::toNativeSeparators(QDir::cleanPath(temp)), {}};
+    return {QDir::toNativeSeparators(QDir::cleanPath(temp)), {}, true};
+}
+
+QString StateFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(folder);
+    return QDir::toNativeSeparators(folder);
+}
+
+void RemoveRegularFilesIn(const QString& folder) {
+    const std::wstring native = QDir::toNativeSeparators(folder).toStdWString();
+    const DWORD folderAttributes = ::GetFileAttributesW(native.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES ||
+        (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (folderAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((native + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                       FILE_ATTRIBUTE_DEVICE)) != 0)
+            continue;
+        const std::wstring path = native + L"\\" + found.cFileName;
+        if (!::DeleteFileW(path.c_str()) && (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            ::SetFileAttributesW(path.c_str(),
+                                 found.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+            ::DeleteFileW(path.c_str());
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 int FileAttributes(const QString& path) {

@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/failure_locations.h"
 #include "core/file_helpers.h"
+#include "core/history_log.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
 
@@ -65,6 +66,15 @@ void HistoryController::clearHistoryLog() {
     });
     if (!guard.test(102, [&] { return yes; }))
         return;
-    guard.step(104, [&] { ForceDeleteFile(m_logPath); });
+    QString problem;
+    guard.step(104, [&] { problem = RemoveHistoryLog(m_logPath); });
+    if (!problem.isEmpty()) {
+        // Starting over means both go; a log that stays keeps the list too.
+        m_dialogs.showWarning(QStringLiteral("The history log could not be deleted: %1\n\nThe "
+                                             "backup list was left as it is.")
+                                  .arg(problem),
+                              ApplicationTitle());
+        return;
+    }
     guard.step(106, [&] { m_list.clear(); });
 }
