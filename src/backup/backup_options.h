@@ -9,6 +9,8 @@
 
 #include <functional>
 
+struct RunMemory;
+
 // Where per-file backups go. A zip run always uses the fixed folder.
 enum class DestinationChoice {
     None,
@@ -32,6 +34,8 @@ struct BackupOptions {
     QLocale locale;
     // How long a zip run waits for another process's run to free the work folder.
     int workFolderWaitMsecs = 120000;
+    // What earlier runs of this process left to know; null: nothing is remembered.
+    RunMemory* memory = nullptr;
 };
 
 // What became of one list entry.
@@ -40,7 +44,8 @@ struct EntryResult {
     QString source;
     QString destination; // the backup copy, or the name gathered for the archive
     bool ok = false;
-    QString reason; // why it was not backed up
+    bool upToDate = false; // ok without a new copy: the backup already holds it
+    QString reason;        // why it was not backed up
 };
 
 struct RunSummary {

@@ -56,9 +56,11 @@ bool BackupRunner::start(const BackupOptions& options, QString* refusal) {
     }
     m_running = true;
     m_stop = false;
-    m_thread = QThread::create([this, options] {
+    BackupOptions runOptions = options;
+    runOptions.memory = &m_memory;
+    m_thread = QThread::create([this, runOptions] {
         RelayObserver observer(this, m_stop);
-        m_summary = SaveAll(options, observer);
+        m_summary = SaveAll(runOptions, observer);
     });
     // Queued: QThread::finished comes from the worker, after everything it posted.
     connect(m_thread, &QThread::finished, this, &BackupRunner::onThreadFinished,

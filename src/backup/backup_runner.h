@@ -2,6 +2,7 @@
 
 #include "app/failure_report.h"
 #include "backup_options.h"
+#include "run_memory.h"
 
 #include <QObject>
 
@@ -40,4 +41,5 @@ private:
     bool m_running = false;
     std::atomic<bool> m_stop = false;
     RunSummary m_summary; // written by the worker, read once it has ended
+    RunMemory m_memory;   // used by one run at a time, on its worker
 };
