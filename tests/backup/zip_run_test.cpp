@@ -1,11 +1,15 @@
 #include "backup/run_memory.h"
+#include "backup/temporary_files.h"
 #include "backup/work_folder.h"
 #include "backup_test_support.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <fcntl.h>
 #include <functional>
@@ -460,4 +464,67 @@ TEST_F(ZipRunTest, UnchangedFilesMakeNoNewArchive) {
     o.stampForm = StampForm::DateAndTime;
     EXPECT_EQ(SaveAll(o, observer).status, kComplete);
     EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+}
+
+// A run killed while the archiver builds the new archive from the earlier one, or while the
+// new archive is checked, leaves the earlier archive whole; the archiver ends with it, and
+// the next run clears what is left and keeps the member of a file that is gone.
+TEST_F(ZipRunTest, KilledRunLeavesTheEarlierArchiveWhole) {
+    const QStringList killPoints = {
+        "\"$1\" = a",                       // packing from the earlier archive
+        "\"$1\" = l ] && [ -n \"$target\"", // checking the new one
+    };
+    const QString marker = path("archiving");
+    for (const QString& killPoint : killPoints) {
+        SCOPED_TRACE(killPoint.toStdString());
+        QFile::remove(path("program/7za"));
+        BackupOptions o = zipOptions();
+        o.entries = {source("a.txt", "a, first"), source("report.doc", "the report")};
+        RecordingObserver observer;
+        ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+        const QByteArray earlier = readFile(path("dest/Backup.zip"));
+        QFile::remove(path("temp/Tallowick.txt"));
+        writeFile(o.entries[0], "a, second");
+        ASSERT_TRUE(QFile::remove(o.entries[1]));
+        QFile::remove(marker);
+        installArchiver("target=; for arg; do case \"$arg\" in *.tallowick-tmp-*) target=1;; "
+                        "esac; done\n"
+                        "if [ " +
+                        killPoint + " ]; then echo $$ > '" + marker + "'; exec sleep 600; fi\n" +
+                        "exec /usr/bin/7za \"$@\"\n");
+
+        QProcess child;
+        child.start(QDir(QCoreApplication::applicationDirPath()).filePath("backup_run_child"),
+                    QStringList{"zip", o.destinationFolder, o.temporaryFolder, o.programFolder,
+                                o.historyLogPath} +
+                        o.entries);
+        ASSERT_TRUE(child.waitForStarted());
+        while (readFile(marker).isEmpty() && child.state() != QProcess::NotRunning)
+            child.waitForFinished(10);
+        ASSERT_FALSE(readFile(marker).isEmpty()) << child.readAllStandardError().toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+        // The archiver went with the run: nothing writes into the destination any more.
+        const QString archiverStat = "/proc/" + readFile(marker).trimmed() + "/stat";
+        const auto archiverRuns = [&] {
+            const QByteArray stat = readFile(archiverStat);
+            return !stat.isEmpty() && stat.at(stat.lastIndexOf(')') + 2) != 'Z';
+        };
+        const QDeadlineTimer deadline(30000);
+        while (archiverRuns() && !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_FALSE(archiverRuns());
+
+        EXPECT_EQ(readFile(path("dest/Backup.zip")), earlier);
+        for (const QString& name : namesIn("dest"))
+            EXPECT_TRUE(name == "Backup.zip" || IsTemporaryName(name)) << name.toStdString();
+        EXPECT_FALSE(historyLines().contains(savedLine("Backup.zip")));
+
+        QFile::remove(path("program/7za"));
+        QFile::remove(path("temp/Tallowick.txt"));
+        EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
+        EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+        EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "a.txt"), "a, second");
+        EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "report.doc"), "the report");
+    }
 }
