@@ -263,9 +263,9 @@ private:
         if (!problem.isEmpty())
             return problem;
         const int step = m_options.stamp ? 170 : 174;
-        if (m_warning.isEmpty())
+        if (m_warning.isEmpty()) {
             m_run.log(step, m_archiveName + QStringLiteral(" was backup saved at ") + m_run.now());
-        else {
+        } else {
             ++m_run.problems;
             m_run.log(step, m_archiveName + QStringLiteral(" was created with warnings at ") +
                                 m_run.now() + QStringLiteral(": ") + m_warning);
