@@ -57,7 +57,8 @@ TEST_F(DesktopTest, TwoCopiesPackingEveryFiveSecondsMakeOnlyWholeArchives) {
     const QByteArray log = readFile(session.tempFolder() + "/Tallowick.txt");
     EXPECT_TRUE(log.endsWith("\r\n"));
     static const QRegularExpression wholeLine(
-        QStringLiteral("^missing\\.txt was not backed up at [^\\r\\n]+: source file not found$"));
+        QStringLiteral("^(missing\\.txt was not backed up at [^\\r\\n]+: source file not found|"
+                       "Backup Date [^\\r\\n]+\\.zip was backup saved at [^\\r\\n]+)$"));
     const QList<QByteArray> lines = log.chopped(2).split('\n');
     EXPECT_GE(lines.size(), archives.size());
     for (const QByteArray& line : lines) {
