@@ -4,13 +4,138 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace {
 constexpr int kStopCheckMsecs = 200;
+// The archiver may write without end; only the last words are kept, for the history line.
+constexpr qsizetype kKeptMessageBytes = 4096;
+// A listing line longer than this is no member's line.
+constexpr qsizetype kLongestLine = 64 * 1024;
 
-// The archiver's messages, on one line.
-QString messagesOf(QProcess& process) {
-    const QString text = QString::fromLocal8Bit(process.readAllStandardError());
-    return text.simplified();
+using LineHandler = std::function<void(const QByteArray& line)>;
+
+// What is kept of the archiver's words: their tail, cut to a few KiB as they arrive.
+class MessageTail {
+public:
+    void append(const QByteArray& bytes) {
+        m_bytes += bytes.right(kKeptMessageBytes);
+        if (m_bytes.size() > kKeptMessageBytes)
+            m_bytes.remove(0, m_bytes.size() - kKeptMessageBytes);
+    }
+    // On one line.
+    QString text() const { return QString::fromLocal8Bit(m_bytes).simplified(); }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Hands complete lines on as they arrive; an over-long line is dropped.
+class LineSplitter {
+public:
+    explicit LineSplitter(const LineHandler& handler)
+        : m_handler(handler) {}
+    void append(const QByteArray& bytes) {
+        qsizetype start = 0;
+        for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
+            m_partial += bytes.mid(start, end - start);
+            if (!m_overLong)
+                m_handler(m_partial.endsWith('\r') ? m_partial.chopped(1) : m_partial);
+            m_partial.clear();
+            m_overLong = false;
+            start = end + 1;
+        }
+        m_partial += bytes.mid(start);
+        if (m_partial.size() > kLongestLine) {
+            m_partial.clear();
+            m_overLong = true;
+        }
+    }
+    void finish() { append("\n"); }
+
+private:
+    const LineHandler& m_handler;
+    QByteArray m_partial;
+    bool m_overLong = false;
+};
+
+QString absolute(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Switches every command takes: no progress display, and list files and output in UTF-8.
+QStringList commonSwitches() {
+    QStringList switches{QStringLiteral("-bd"), QStringLiteral("-sccUTF-8")};
+#ifndef Q_OS_WIN
+    switches.append(QStringLiteral("-scsUTF-8"));
+#endif
+    return switches;
+}
+
+// Runs the archiver and reads what it writes as it comes, so that no amount of it can fill the
+// memory. With onLine, its standard output and error arrive there line by line; else its
+// standard output is dropped (progress only, and an unread pipe could stall it).
+ArchiverOutcome runArchiver(const QString& archiver, const QStringList& arguments,
+                            const std::function<bool()>& stopRequested,
+                            const LineHandler& onLine = {}) {
+    using Result = ArchiverOutcome::Result;
+    QProcess process;
+    process.setProgram(archiver);
+    process.setArguments(arguments);
+    if (onLine) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setReadChannel(QProcess::StandardError);
+    }
+#ifdef Q_OS_LINUX
+    // An archiver does not outlive a killed run: it would go on writing a file nobody uses.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        return {Result::Failure,
+                QStringLiteral("the archiver could not be started: ") + process.errorString()};
+    MessageTail messages;
+    LineSplitter lines(onLine);
+    const auto take = [&] {
+        const QByteArray bytes =
+            onLine ? process.readAllStandardOutput() : process.readAllStandardError();
+        if (onLine)
+            lines.append(bytes);
+        messages.append(bytes);
+    };
+    for (;;) {
+        process.waitForReadyRead(kStopCheckMsecs);
+        take();
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (stopRequested && stopRequested()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return {Result::Stopped, QStringLiteral("the backup was stopped")};
+        }
+    }
+    take();
+    if (onLine)
+        lines.finish();
+    if (process.exitStatus() == QProcess::CrashExit)
+        return {Result::Failure, QStringLiteral("the archiver ended abnormally")};
+    const QString words = messages.text();
+    switch (process.exitCode()) {
+    case 0:
+        return {Result::Success, {}};
+    case 1:
+        return {Result::Warning, words.isEmpty() ? QStringLiteral("the archiver warned") : words};
+    default:
+        return {Result::Failure,
+                words.isEmpty()
+                    ? QStringLiteral("the archiver ended with code %1").arg(process.exitCode())
+                    : words};
+    }
 }
 } // namespace
 
@@ -29,41 +154,66 @@ QString FindArchiver(const QString& programFolder) {
     return {};
 }
 
-ArchiverOutcome RunArchiver(const QString& archiver, const QString& archivePath,
-                            const QString& listFile, const std::function<bool()>& stopRequested) {
+ArchiverOutcome AddToArchive(const QString& archiver, const QString& archivePath,
+                             const QString& listFile, const std::function<bool()>& stopRequested,
+                             const QString& base) {
+    // A listed file always replaces its namesake, even one with a later time: the list says
+    // what the archive must hold now. Members not listed are copied as they are.
+    const QString update = QStringLiteral("-up1q1r2x2y2z2w2");
+    QStringList arguments{QStringLiteral("a")};
+    arguments << commonSwitches();
+    if (base.isEmpty())
+        arguments << update << absolute(archivePath);
+    else
+        arguments << QStringLiteral("-u-") << update + u'!' + absolute(archivePath)
+                  << absolute(base);
+    arguments << QStringLiteral("@") + absolute(listFile);
+    return runArchiver(archiver, arguments, stopRequested);
+}
+
+ArchiverOutcome DeleteFromArchive(const QString& archiver, const QString& archivePath,
+                                  const QString& namesFile,
+                                  const std::function<bool()>& stopRequested) {
+    QStringList arguments{QStringLiteral("d")};
+    arguments << commonSwitches() << absolute(archivePath)
+              << QStringLiteral("@") + absolute(namesFile);
+    return runArchiver(archiver, arguments, stopRequested);
+}
+
+ArchiverOutcome ExtractFromArchive(const QString& archiver, const QString& archivePath,
+                                   const QString& namesFile, const QString& folder,
+                                   const std::function<bool()>& stopRequested) {
+    QStringList arguments{QStringLiteral("e")};
+    arguments << commonSwitches() << QStringLiteral("-y") << QStringLiteral("-o") + absolute(folder)
+              << absolute(archivePath) << QStringLiteral("@") + absolute(namesFile);
+    return runArchiver(archiver, arguments, stopRequested);
+}
+
+ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
+                           const std::function<bool()>& stopRequested) {
+    // The technical listing: the archive's own block (its type among it), a line of dashes,
+    // then one block per member, each opened by its "Path = " line.
+    ArchiveListing listing;
+    bool members = false;
+    bool zip = false;
+    const QByteArray path = "Path = ";
+    const LineHandler onLine = [&](const QByteArray& line) {
+        if (!members && line == "----------")
+            members = true;
+        else if (!members && line == "Type = zip")
+            zip = true;
+        else if (members && line.startsWith(path))
+            listing.names.append(QString::fromUtf8(line.mid(path.size())));
+    };
+    QStringList arguments{QStringLiteral("l")};
+    arguments << commonSwitches() << QStringLiteral("-slt") << absolute(archivePath);
+    listing.outcome = runArchiver(archiver, arguments, stopRequested, onLine);
     using Result = ArchiverOutcome::Result;
-    QProcess process;
-    process.setProgram(archiver);
-    process.setArguments({QStringLiteral("a"), QFileInfo(archivePath).absoluteFilePath(),
-                          QStringLiteral("@") + QFileInfo(listFile).absoluteFilePath()});
-    // Its progress output is not needed, and an unread pipe could stall it.
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        return {Result::Failure,
-                QStringLiteral("the archiver could not be started: ") + process.errorString()};
-    while (!process.waitForFinished(kStopCheckMsecs)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (stopRequested && stopRequested()) {
-            process.kill();
-            process.waitForFinished(-1);
-            return {Result::Stopped, QStringLiteral("the backup was stopped")};
-        }
+    if (listing.outcome.result == Result::Stopped)
+        return listing;
+    if (listing.outcome.result != Result::Success || !zip) {
+        listing.outcome = {Result::Failure, QStringLiteral("it is not a readable zip archive")};
+        listing.names.clear();
     }
-    const QString messages = messagesOf(process);
-    if (process.exitStatus() == QProcess::CrashExit)
-        return {Result::Failure, QStringLiteral("the archiver ended abnormally")};
-    switch (process.exitCode()) {
-    case 0:
-        return {Result::Success, {}};
-    case 1:
-        return {Result::Warning,
-                messages.isEmpty() ? QStringLiteral("the archiver warned") : messages};
-    default:
-        return {Result::Failure,
-                messages.isEmpty()
-                    ? QStringLiteral("the archiver ended with code %1").arg(process.exitCode())
-                    : messages};
-    }
+    return listing;
 }

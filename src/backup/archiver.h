@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,11 +17,36 @@ struct ArchiverOutcome {
         Stopped, // ended on request
     };
     Result result = Result::Failure;
-    QString reason; // the archiver's own words, or why it could not run
+    QString reason; // the archiver's own words (their last few KiB), or why it could not run
 };
 
-// Runs `archiver a <archivePath> @<listFile>` as a process of its own, never through a shell,
-// with absolute paths only, so no file or folder name can become a switch. Waits for its end;
-// stopRequested is asked now and then and, when true, ends the archiver.
-ArchiverOutcome RunArchiver(const QString& archiver, const QString& archivePath,
-                            const QString& listFile, const std::function<bool()>& stopRequested);
+// Each command runs the archiver as a process of its own, never through a shell, with absolute
+// paths only, so no file or folder name can become a switch. It waits for the archiver's end;
+// stopRequested is asked now and then and, when true, ends the archiver. List files hold one
+// line per file or member name, in UTF-8 (the system's code page on Windows).
+
+// Packs the files named in listFile into archivePath; each replaces the member of its name,
+// whichever is newer, and the other members stay. With a base archive, base is read and left
+// as it is, and archivePath (which must not exist) is written from it.
+ArchiverOutcome AddToArchive(const QString& archiver, const QString& archivePath,
+                             const QString& listFile, const std::function<bool()>& stopRequested,
+                             const QString& base = {});
+
+// Removes the members named in namesFile from archivePath.
+ArchiverOutcome DeleteFromArchive(const QString& archiver, const QString& archivePath,
+                                  const QString& namesFile,
+                                  const std::function<bool()>& stopRequested);
+
+// Writes the members named in namesFile into folder, under their own names.
+ArchiverOutcome ExtractFromArchive(const QString& archiver, const QString& archivePath,
+                                   const QString& namesFile, const QString& folder,
+                                   const std::function<bool()>& stopRequested);
+
+struct ArchiveListing {
+    ArchiverOutcome outcome; // Success only for a readable zip archive
+    QStringList names;       // its members, in the archive's order
+};
+
+// Reads the member names of the zip archive at archivePath.
+ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
+                           const std::function<bool()>& stopRequested);

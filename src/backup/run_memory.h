@@ -3,7 +3,9 @@
 #include "file_copy.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // The last copy a per-file run made of one source, where each run makes a new name.
 struct RememberedCopy {
@@ -12,11 +14,21 @@ struct RememberedCopy {
     FileState backupState; // the copy as it was put in place
 };
 
-// What the runs of one process remember of the copies they made, so that a later run can
-// leave an unchanged file alone. Used by one run at a time.
+// What the zip runs of this process remember of the last archive they made.
+struct ZipMemory {
+    QString archivePath;      // empty: none yet
+    FileState archiveState;   // as the run left it
+    bool complete = false;    // every entry went in, as it was when gathered
+    QStringList entries;      // the list it was made from, when complete
+    QList<FileState> sources; // each entry's state as packed, when complete
+};
+
+// What the runs of one process remember of what they made, so that a later run can leave
+// unchanged files alone. Used by one run at a time, for the life of the process.
 struct RunMemory {
     // By source path and destination folder (see PerFileMemoryKey).
     QHash<QString, RememberedCopy> perFile;
+    ZipMemory zip;
 };
 
 inline QString PerFileMemoryKey(const QString& source, const QString& folder) {

@@ -14,13 +14,22 @@ QString WorkFolderLockPath(const QString& temporaryFolder) {
     return QDir(temporaryFolder).filePath(QStringLiteral("temp_rodevazidu.lock"));
 }
 
+QString KeptMembersFolder(const QString& temporaryFolder) {
+    return QDir(temporaryFolder).filePath(QStringLiteral("temp_rodevazidu.kept"));
+}
+
+
 namespace {
-QString withoutWildcards(const QString& name) {
+QString safeName(const QString& name) {
     QString result = name;
     for (QChar& c : result) {
         if (c == u'*' || c == u'?' || c.category() == QChar::Other_Control)
             c = u'_';
     }
+    for (qsizetype i = 0; i < result.size() && result[i] == u' '; ++i)
+        result[i] = u'_';
+    for (qsizetype i = result.size() - 1; i >= 0 && (result[i] == u' ' || result[i] == u'.'); --i)
+        result[i] = u'_';
     return result;
 }
 
@@ -33,7 +42,7 @@ QString numbered(const QString& name, int n) {
 } // namespace
 
 QString UniqueNameTable::add(const QString& fileName) {
-    QString name = withoutWildcards(fileName);
+    QString name = safeName(fileName);
     for (int n = 1; m_taken.contains(name.toCaseFolded()); ++n)
         name = numbered(name, n);
     m_taken.insert(name.toCaseFolded());

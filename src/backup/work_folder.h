@@ -9,11 +9,14 @@
 QString ZipWorkFolder(const QString& temporaryFolder);
 QString ArchiveListFile(const QString& temporaryFolder);
 QString WorkFolderLockPath(const QString& temporaryFolder);
+// Where members of an earlier archive are put back on disk, to be packed again.
+QString KeptMembersFolder(const QString& temporaryFolder);
 
 // Gives every gathered file a name of its own in the work folder: a taken name becomes
 // a_1.txt, then a_1_2.txt, and so on. Names compare without regard to letter case, so they stay
-// apart on a file system that ignores it; "*" and "?" (which the archiver reads as wildcards)
-// and control characters become "_".
+// apart on a file system that ignores it; "*" and "?" (which the archiver reads as wildcards),
+// control characters, blanks at either end and dots at the end (which list files and some
+// file systems drop) become "_".
 class UniqueNameTable {
 public:
     QString add(const QString& fileName);

@@ -3,6 +3,7 @@
 #include "core/path_routines.h"
 #include "file_copy.h"
 #include "run_context.h"
+#include "run_memory.h"
 #include "temporary_files.h"
 #include "work_folder.h"
 
@@ -13,7 +14,11 @@
 #include <QFileInfo>
 #include <QList>
 #include <QLockFile>
+#include <QSet>
 #include <QSysInfo>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int kLockRetryMsecs = 250;
@@ -34,11 +39,14 @@ bool isAbandoned(const QLockFile& lock, const QString& path) {
            file.lastModified().msecsTo(QDateTime::currentDateTime()) > kOwnerlessLockMsecs;
 }
 
+using Result = ArchiverOutcome::Result;
+
 class ZipRun {
 public:
     explicit ZipRun(RunContext& run)
         : m_run(run)
         , m_options(run.options)
+        , m_memory(run.options.memory ? &run.options.memory->zip : nullptr)
         , m_lock(WorkFolderLockPath(run.options.temporaryFolder)) {}
 
     RunSummary execute() {
@@ -73,6 +81,9 @@ private:
         const QString folder = EnsureTrailingSeparator(m_options.destinationFolder);
         if (!IsFolder(folder))
             return QStringLiteral("destination folder not found");
+        const QString archivePath = folder + m_archiveName;
+        if (upToDate(archivePath))
+            return {};
         const QString archiver = FindArchiver(m_options.programFolder);
         if (archiver.isEmpty())
             return QStringLiteral("the archiver 7za was not found");
@@ -93,10 +104,10 @@ private:
             return QStringLiteral("the backup was stopped");
         if (gathered.isEmpty())
             return QStringLiteral("none of the files could be gathered");
-        const QString listFile = ArchiveListFile(m_options.temporaryFolder);
+        m_listFile = ArchiveListFile(m_options.temporaryFolder);
         m_run.guard.step(164, [&] {
             try {
-                WriteWholeFile(listFile, listText(gathered));
+                writeList(gathered);
             } catch (const Failure& failure) {
                 problem = failure.description();
                 throw;
@@ -104,7 +115,36 @@ private:
         });
         if (!problem.isEmpty())
             return problem;
-        return archive(archiver, folder + m_archiveName, listFile);
+        return archive(archiver, archivePath);
+    }
+
+    // True when every source is as it went into the last archive this process made, and that
+    // archive is as the run left it: then nothing is packed and every entry is backed up.
+    bool upToDate(const QString& archivePath) {
+        if (!m_memory || !m_memory->complete || m_memory->entries != m_options.entries)
+            return false;
+        // A stamped run would only repeat the last archive under a new name.
+        const bool sameArchive = m_options.stamp
+                                     ? QFileInfo(m_memory->archivePath).absolutePath() ==
+                                           QFileInfo(archivePath).absolutePath()
+                                     : m_memory->archivePath == archivePath;
+        const FileState archive = StateOf(m_memory->archivePath);
+        if (!sameArchive || !archive.exists || archive.size != m_memory->archiveState.size ||
+            archive.modified != m_memory->archiveState.modified)
+            return false;
+        for (int i = 0; i < m_run.count(); ++i) {
+            if (StateOf(m_options.entries.at(i)) != m_memory->sources.at(i))
+                return false;
+        }
+        for (int i = 1; i <= m_run.count(); ++i) {
+            EntryResult result;
+            result.index = i;
+            result.source = m_options.entries.at(i - 1);
+            result.ok = result.upToDate = true;
+            m_run.observer.progress(i, m_run.count(), result.source, m_run.bytesDone);
+            m_results.append(result);
+        }
+        return true;
     }
 
     // Waits while another running copy uses the work folder, up to the options' limit.
@@ -127,18 +167,28 @@ private:
         }
     }
 
+    // Links (or copies) each source into the work folder under its member name. A source that
+    // cannot be gathered is logged and keeps its member of the earlier archive.
     QStringList gather(const QString& workFolder) {
         QStringList gathered;
         UniqueNameTable names;
         const int count = m_run.count();
         for (int i = 1; i <= count && !m_run.stopRequested(); ++i) {
-            EntryResult result{i, m_options.entries.at(i - 1), {}, false, {}};
+            EntryResult result;
+            result.index = i;
+            result.source = m_options.entries.at(i - 1);
             m_run.observer.progress(i, count, result.source, m_run.bytesDone);
-            const QString name = names.add(FileNameOf(result.source));
-            result.destination = QDir(workFolder).filePath(name);
+            m_names.append(names.add(FileNameOf(result.source)));
+            result.destination = QDir(workFolder).filePath(m_names.last());
+            FileState state;
             m_run.guard.step(156, [&] {
                 try {
+                    const FileState before = StateOf(result.source);
                     LinkOrCopy(result.source, result.destination);
+                    // The link itself moves the change time; a copy keeps none of it.
+                    state = StateOf(result.source);
+                    if (state.size != before.size || state.modified != before.modified)
+                        state = {}; // changed while gathered: packed again from a steady copy
                     result.ok = true;
                 } catch (const Failure& failure) {
                     // A stale file of this name from an earlier run must not be packed.
@@ -146,74 +196,261 @@ private:
                     result.reason = SourceProblem(result.source);
                     if (result.reason.isEmpty())
                         result.reason = failure.description();
-                    throw Failure(result.reason);
                 }
             });
-            if (result.ok) {
+            if (result.ok)
                 gathered.append(result.destination);
-            } else {
-                ++m_run.problems;
-                m_run.log(156, FileNameOf(result.source) +
-                                   QStringLiteral(" was not backed up at ") + m_run.now() +
-                                   QStringLiteral(": ") + result.reason);
-            }
+            else
+                notBackedUp(result);
             m_results.append(result);
+            m_states.append(state);
         }
         return gathered;
     }
 
-    static QByteArray listText(const QStringList& paths) {
+    void notBackedUp(const EntryResult& result) {
+        ++m_run.problems;
+        m_run.log(156, FileNameOf(result.source) + QStringLiteral(" was not backed up at ") +
+                           m_run.now() + QStringLiteral(": ") + result.reason);
+    }
+
+    void writeList(const QStringList& lines) {
         QString text;
-        for (const QString& path : paths)
-            text += QDir::toNativeSeparators(path) + QStringLiteral("\r\n");
+        for (const QString& line : lines)
+            text += QDir::toNativeSeparators(line) + QStringLiteral("\r\n");
 #ifdef Q_OS_WIN
-        return text.toLocal8Bit();
+        WriteWholeFile(m_listFile, text.toLocal8Bit());
 #else
-        return text.toUtf8();
+        WriteWholeFile(m_listFile, text.toUtf8());
 #endif
     }
 
-    // Builds the archive under a temporary name and puts it in place only when it is good.
-    QString archive(const QString& archiver, const QString& archivePath, const QString& listFile) {
+    std::function<bool()> stopRequested() {
+        return [this] { return m_run.stopRequested(); };
+    }
+
+    // The archive the new one starts from: the one it replaces, else for a stamped name the
+    // last one this process made there.
+    QString baseArchive(const QString& archivePath) const {
+        if (IsExistingFile(archivePath))
+            return archivePath;
+        if (m_options.stamp && m_memory && !m_memory->archivePath.isEmpty() &&
+            QFileInfo(m_memory->archivePath).absolutePath() ==
+                QFileInfo(archivePath).absolutePath() &&
+            IsExistingFile(m_memory->archivePath))
+            return m_memory->archivePath;
+        return {};
+    }
+
+    // Builds the archive under a temporary name from the base archive and the gathered files,
+    // and puts it in place only when it holds what it must.
+    QString archive(const QString& archiver, const QString& archivePath) {
         const QString folder = QFileInfo(archivePath).path();
         RemoveLeftoverTemporaries(folder);
-        const QString temporary = NewTemporaryPath(folder, QStringLiteral(".zip"));
-        const auto removeTemporary = [&] {
-            RemoveFileQuietly(temporary);
-            RemoveFileQuietly(temporary + QStringLiteral(".tmp")); // the archiver's own, on update
-        };
+        m_temporary = NewTemporaryPath(folder, QStringLiteral(".zip"));
+        QString problem;
         try {
-            // A stamped archive of the same name is added to, as the archiver's add command
-            // does; it is updated through a copy, so a failure leaves it as it was.
-            if (m_options.stamp && IsExistingFile(archivePath))
-                CopyToNewFile(archivePath, temporary);
-            const int step = m_options.stamp ? 170 : 174;
-            const ArchiverOutcome outcome = RunArchiver(archiver, temporary, listFile,
-                                                        [this] { return m_run.stopRequested(); });
-            using Result = ArchiverOutcome::Result;
-            if (outcome.result == Result::Failure || outcome.result == Result::Stopped) {
-                removeTemporary();
-                return outcome.reason;
+            problem = build(archiver, archivePath);
+            if (problem.isEmpty()) {
+                FlushToDisk({m_temporary});
+                RenameOver(m_temporary, archivePath);
             }
-            FlushToDisk({temporary});
-            RenameOver(temporary, archivePath);
-            if (outcome.result == Result::Warning) {
-                ++m_run.problems;
-                m_run.log(step, m_archiveName + QStringLiteral(" was created with warnings at ") +
-                                    m_run.now() + QStringLiteral(": ") + outcome.reason);
-            }
-            return {};
         } catch (const Failure& failure) {
-            removeTemporary();
-            return failure.description();
+            problem = failure.description();
         }
+        RemoveFileQuietly(m_temporary);
+        RemoveFileQuietly(m_temporary + QStringLiteral(".tmp")); // the archiver's own, on update
+        if (!problem.isEmpty())
+            return problem;
+        const int step = m_options.stamp ? 170 : 174;
+        if (m_warning.isEmpty()) {
+            m_run.log(step, m_archiveName + QStringLiteral(" was backup saved at ") + m_run.now());
+        } else {
+            ++m_run.problems;
+            m_run.log(step, m_archiveName + QStringLiteral(" was created with warnings at ") +
+                                m_run.now() + QStringLiteral(": ") + m_warning);
+        }
+        remember(archivePath);
+        return {};
+    }
+
+    // Everything up to the checked temporary archive; returns why it is not to be used.
+    QString build(const QString& archiver, const QString& archivePath) {
+        QString base = baseArchive(archivePath);
+        QSet<QString> previous; // the base's members
+        if (!base.isEmpty()) {
+            const ArchiveListing listing = ListArchive(archiver, base, stopRequested());
+            if (listing.outcome.result == Result::Stopped)
+                return listing.outcome.reason;
+            if (listing.outcome.result == Result::Success)
+                previous = QSet<QString>(listing.names.cbegin(), listing.names.cend());
+            else
+                base.clear(); // nothing can be kept from it
+        }
+        const ArchiverOutcome added =
+            AddToArchive(archiver, m_temporary, m_listFile, stopRequested(), base);
+        if (added.result == Result::Failure || added.result == Result::Stopped)
+            return added.reason;
+        if (added.result == Result::Warning)
+            m_warning = added.reason;
+        QList<int> unsteady;
+        if (QString problem = packChangedAgain(archiver, unsteady); !problem.isEmpty())
+            return problem;
+        if (QString problem = keepEarlierMembers(archiver, base, previous, unsteady);
+            !problem.isEmpty())
+            return problem;
+        return check(archiver, previous);
+    }
+
+    // A source that changed while it was packed (its member may mix versions) is copied to a
+    // steady file and packed again; one that changes during that copy too is a problem.
+    QString packChangedAgain(const QString& archiver, QList<int>& unsteady) {
+        QStringList again;
+        for (qsizetype i = 0; i < m_results.size(); ++i) {
+            EntryResult& result = m_results[i];
+            if (!result.ok || StateOf(result.source) == m_states.at(i))
+                continue;
+            // The link would show the source as it is, so a copy takes its place.
+            RemoveFileQuietly(result.destination);
+            const FileState before = StateOf(result.source);
+            const auto progress = [&](qint64 copied) {
+                m_run.observer.progress(result.index, m_run.count(), result.source,
+                                        m_run.bytesDone + copied);
+                return !m_run.stopRequested();
+            };
+            try {
+                const CopyResult copy = CopyToNewFile(result.source, result.destination, progress);
+                if (!copy.completed)
+                    return QStringLiteral("the backup was stopped");
+                if (!copy.sourceChanged) {
+                    m_states[i] = before;
+                    again.append(result.destination);
+                    continue;
+                }
+                RemoveFileQuietly(result.destination);
+                result.reason = QStringLiteral("the source file kept changing while it was packed");
+            } catch (const Failure& failure) {
+                result.reason = SourceProblem(result.source);
+                if (result.reason.isEmpty())
+                    result.reason = failure.description();
+            }
+            result.ok = false;
+            notBackedUp(result);
+            unsteady.append(static_cast<int>(i));
+        }
+        if (again.isEmpty())
+            return {};
+        writeList(again);
+        const ArchiverOutcome added =
+            AddToArchive(archiver, m_temporary, m_listFile, stopRequested());
+        return added.result == Result::Success ? QString() : added.reason;
+    }
+
+    // Members no longer listed leave; an entry whose member may mix versions gets its member
+    // of the base archive back, or none.
+    QString keepEarlierMembers(const QString& archiver, const QString& base,
+                               const QSet<QString>& previous, const QList<int>& unsteady) {
+        const QSet<QString> listed(m_names.cbegin(), m_names.cend());
+        QStringList leaving;
+        for (const QString& name : previous)
+            if (!listed.contains(name))
+                leaving.append(name);
+        QStringList restored;
+        for (const int i : unsteady) {
+            if (previous.contains(m_names.at(i)))
+                restored.append(m_names.at(i));
+            else
+                leaving.append(m_names.at(i));
+        }
+        if (!restored.isEmpty()) {
+            if (QString problem = restore(archiver, base, restored); !problem.isEmpty())
+                return problem;
+        }
+        if (leaving.isEmpty())
+            return {};
+        writeList(leaving);
+        const ArchiverOutcome deleted =
+            DeleteFromArchive(archiver, m_temporary, m_listFile, stopRequested());
+        return deleted.result == Result::Success ? QString() : deleted.reason;
+    }
+
+    // Packs the named members of base again, as they are there.
+    QString restore(const QString& archiver, const QString& base, const QStringList& names) {
+        const QString kept = KeptMembersFolder(m_options.temporaryFolder);
+        const auto clear = [&] {
+            for (const QString& name : QDir(kept).entryList(QDir::Files | QDir::Hidden))
+                RemoveFileQuietly(QDir(kept).filePath(name));
+        };
+        if (!QDir().mkpath(kept))
+            return QStringLiteral("the folder %1 could not be created").arg(kept);
+        clear();
+        writeList(names);
+        ArchiverOutcome outcome =
+            ExtractFromArchive(archiver, base, m_listFile, kept, stopRequested());
+        if (outcome.result == Result::Success) {
+            QStringList paths;
+            for (const QString& name : names)
+                paths.append(QDir(kept).filePath(name));
+            writeList(paths);
+            outcome = AddToArchive(archiver, m_temporary, m_listFile, stopRequested());
+        }
+        clear();
+        QDir().rmdir(kept);
+        return outcome.result == Result::Success ? QString() : outcome.reason;
+    }
+
+    // The new archive must be a readable zip holding exactly the members it was given: the
+    // gathered files, and the earlier members of entries not gathered this time. Files the
+    // archiver warned about may be missing; their entries are not backed up.
+    QString check(const QString& archiver, const QSet<QString>& previous) {
+        const ArchiveListing listing = ListArchive(archiver, m_temporary, stopRequested());
+        if (listing.outcome.result != Result::Success)
+            return QStringLiteral("the new archive was not usable: ") + listing.outcome.reason;
+        const QSet<QString> found(listing.names.cbegin(), listing.names.cend());
+        bool expected = found.size() == listing.names.size(); // no name twice
+        for (qsizetype i = 0; i < m_results.size(); ++i) {
+            EntryResult& result = m_results[i];
+            const QString& name = m_names.at(i);
+            if (!found.contains(name)) {
+                if (result.ok && !m_warning.isEmpty()) {
+                    result.ok = false;
+                    result.reason = m_warning;
+                } else if (result.ok || previous.contains(name)) {
+                    expected = false;
+                }
+            }
+        }
+        const QSet<QString> listed(m_names.cbegin(), m_names.cend());
+        expected = expected && listed.contains(found);
+        if (!expected)
+            return QStringLiteral("the new archive does not hold the files it should");
+        return {};
+    }
+
+    void remember(const QString& archivePath) {
+        if (!m_memory)
+            return;
+        m_memory->archivePath = archivePath;
+        m_memory->archiveState = StateOf(archivePath);
+        m_memory->complete = m_warning.isEmpty() &&
+                             std::all_of(m_results.cbegin(), m_results.cend(),
+                                         [](const EntryResult& result) { return result.ok; }) &&
+                             m_results.size() == m_run.count();
+        m_memory->entries = m_memory->complete ? m_options.entries : QStringList();
+        m_memory->sources = m_memory->complete ? m_states : QList<FileState>();
     }
 
     RunContext& m_run;
     const BackupOptions& m_options;
+    ZipMemory* m_memory;
     QLockFile m_lock;
     QString m_archiveName;
+    QString m_listFile;
+    QString m_temporary; // the new archive until it is put in place
+    QString m_warning;   // the archiver's, when it packed with warnings
     QList<EntryResult> m_results;
+    QStringList m_names;       // each entry's member name
+    QList<FileState> m_states; // each gathered source as it was gathered
 };
 } // namespace
 

@@ -34,6 +34,7 @@ TEST_F(BackupRunnerTest, SignalsArriveInOrderOnTheUiThreadAndASecondStartIsRefus
     BackupOptions o = options();
     o.zipMode = true;
     o.entries = {source("a.txt", "a"), path("src/gone.txt")};
+    o.historyLogPath = path("temp"); // a folder: its lines cannot be written
     ASSERT_TRUE(runner.start(o));
     EXPECT_TRUE(runner.isRunning());
     QString refusal;
@@ -43,10 +44,13 @@ TEST_F(BackupRunnerTest, SignalsArriveInOrderOnTheUiThreadAndASecondStartIsRefus
     EXPECT_FALSE(runner.isRunning());
 
     heard.removeAll("progress");
-    EXPECT_EQ(heard, QStringList({"started 2", "failure 156", "entry 1", "entry 2", "finished"}));
+    EXPECT_EQ(heard, QStringList({"started 2", "failure 156", "failure 174", "entry 1", "entry 2",
+                                  "finished"}));
     EXPECT_EQ(threads, QList<QThread*>(threads.size(), QCoreApplication::instance()->thread()));
     const auto summary = finished[0][0].value<RunSummary>();
-    EXPECT_EQ(summary.status, problemStatus(1));
+    EXPECT_EQ(summary.status,
+              problemStatus(1).replace(" - see the history log",
+                                       " - the history log could not be written: Is a directory"));
     EXPECT_EQ(summary.entries, 2);
 
     EXPECT_TRUE(runner.start(o)); // free again once finished
@@ -105,4 +109,30 @@ TEST_F(BackupRunnerTest, RemembersCopiesAcrossItsRuns) {
     BackupRunner later;
     EXPECT_FALSE(runWith(later));
     EXPECT_EQ(namesIn("dest").size(), 2);
+}
+
+// A runner remembers, for its life, what went into the last archive it made.
+TEST_F(BackupRunnerTest, ARunnerMakesNoNewArchiveOfUnchangedFiles) {
+    BackupOptions o = options();
+    o.zipMode = true;
+    o.entries = {source("a.txt", "a"), source("b.txt", "b")};
+    const QString archive = path("dest/Backup.zip");
+    const auto run = [&](BackupRunner& runner) {
+        QSignalSpy finished(&runner, &BackupRunner::finished);
+        QSignalSpy entries(&runner, &BackupRunner::entryFinished);
+        EXPECT_TRUE(runner.start(o));
+        EXPECT_TRUE(finished.wait(60000));
+        EXPECT_EQ(finished[0][0].value<RunSummary>().status, kComplete);
+        bool upToDate = !entries.isEmpty();
+        for (const QList<QVariant>& entry : entries)
+            upToDate = upToDate && entry[0].value<EntryResult>().upToDate;
+        return upToDate;
+    };
+    BackupRunner runner;
+    EXPECT_FALSE(run(runner));
+    const FileState made = StateOf(archive);
+    EXPECT_TRUE(run(runner));
+    EXPECT_EQ(StateOf(archive), made);
+    BackupRunner another; // as after a new start of the program
+    EXPECT_FALSE(run(another));
 }

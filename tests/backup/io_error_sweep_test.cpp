@@ -83,6 +83,12 @@ public:
         return FailingFileSystem::disarm();
     }
 
+    // Lists one more file, from an earlier list.
+    void addEntry(const QString& name, const QByteArray& contents) {
+        writeFile(m_root + "/src/" + name, contents);
+        m_options.entries.append(m_root + "/src/" + name);
+    }
+
     // The next run, with nothing failing.
     RunSummary runAgain() {
         RecordingObserver again;
@@ -244,13 +250,17 @@ TEST_F(IoErrorSweepTest, PerFileRunUnderTakenStampedNames) {
     }
 }
 
+// A made archive holds each entry's current content or, when the entry is reported, its earlier
+// member; a file taken off the list has left it.
 TEST_F(IoErrorSweepTest, ZipRun) {
-    // The earlier archive, from the earlier contents.
+    // The earlier archive, from the earlier contents and a list with one more file.
     QByteArray earlierArchive;
+    const QString offTheList = "old.txt";
     {
         SweepRun first(path("earlier"), true);
         for (const Entry& entry : kEntries)
             writeFile(path("earlier/src/" + entry.name), entry.earlier);
+        first.addEntry(offTheList, "taken off the list");
         ASSERT_EQ(first.run(kGiveUpAfter, Kind::Once).failed, 0);
         ASSERT_EQ(first.summary.status, kComplete) << first.log().toStdString();
         earlierArchive = readFile(first.dest("Backup.zip"));
@@ -272,13 +282,14 @@ TEST_F(IoErrorSweepTest, ZipRun) {
             if (made) {
                 ASSERT_EQ(exitCodeOf("7za", {"t", archive}), 0);
                 EXPECT_FALSE(run.loggedStart("Backup.zip was not created at "));
+                EXPECT_TRUE(packed(archive, offTheList).isEmpty());
                 for (const Entry& entry : kEntries) {
                     const QByteArray content = packed(archive, entry.name);
-                    if (!content.isEmpty())
-                        EXPECT_EQ(content, entry.current) << qPrintable(entry.name);
-                    else
+                    if (content != entry.current) {
+                        EXPECT_EQ(content, entry.earlier) << qPrintable(entry.name);
                         EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
                             << qPrintable(entry.name);
+                    }
                 }
             } else {
                 // A temporary folder that cannot be looked at holds no log either: the status says
@@ -295,6 +306,7 @@ TEST_F(IoErrorSweepTest, ZipRun) {
             EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
             for (const Entry& entry : kEntries)
                 EXPECT_EQ(packed(archive, entry.name), entry.current);
+            EXPECT_TRUE(packed(archive, offTheList).isEmpty());
         }
         EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
     }

@@ -47,5 +47,6 @@ TEST_F(SoakTest, FiveHundredRunsKeepTheDescriptorCount) {
     EXPECT_EQ(*std::min_element(counts.begin(), counts.end()), baseline);
     EXPECT_EQ(readFile(path("dest/data.bin Backup.bin")), readFile(path("src/data.bin")));
     EXPECT_TRUE(QFile::exists(path("dest/Backup.zip")));
-    EXPECT_EQ(historyLines().size(), kRuns * 4 - kRuns / 5 * 3);
+    // A per-file run writes a line per entry; a zip run the missing file's and the archive's.
+    EXPECT_EQ(historyLines().size(), kRuns * 4 - kRuns / 5 * 2);
 }

@@ -105,7 +105,7 @@ TEST_F(TemporaryFolderTest, NamesPlantedInASharedTempAreLeftAlone) {
             expectSame(victimBefore, victim);
             expectSame(preciousBefore, victim + "/precious.txt");
             EXPECT_TRUE(QFile::exists(path("dest/Backup.zip")));
-            EXPECT_TRUE(readFile(o.historyLogPath).startsWith(savedLine("a.txt").toUtf8()));
+            EXPECT_TRUE(readFile(o.historyLogPath).contains(savedLine("a.txt").toUtf8()));
         }
     }
 }

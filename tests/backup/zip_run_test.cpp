@@ -1,10 +1,19 @@
+#include "backup/run_memory.h"
+#include "backup/temporary_files.h"
 #include "backup/work_folder.h"
 #include "backup_test_support.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -60,19 +69,29 @@ protected:
         return o;
     }
     QString workFile(const QString& name) { return path("temp/temp_rodevazidu/" + name); }
+
+    // Puts a shell script in the program folder, where it is found before the real archiver.
+    void installArchiver(const QString& script) {
+        const QString file = path("program/7za");
+        writeFile(file, "#!/bin/sh\n" + script.toUtf8());
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 };
 
 TEST_F(ZipRunTest, NamesakesGetNamesOfTheirOwnInTheListAndTheArchive) {
     BackupOptions o = zipOptions();
-    o.entries = {source("A/a.txt", "first"),     source("B/a.txt", "second"),
-                 source("C/a.txt", "third"),     source("D/README", "read me"),
-                 source("E/README", "me too"),   source("F/Notes.txt", "upper"),
-                 source("G/notes.txt", "lower"), source("H/any*.txt", "wild")};
+    o.entries = {source("A/a.txt", "first"),      source("B/a.txt", "second"),
+                 source("C/a.txt", "third"),      source("D/README", "read me"),
+                 source("E/README", "me too"),    source("F/Notes.txt", "upper"),
+                 source("G/notes.txt", "lower"),  source("H/any*.txt", "wild"),
+                 source("I/trail.txt ", "blank"), source("J/dotted.", "dot"),
+                 source("K/ lead.txt", "lead")};
     RecordingObserver observer;
     EXPECT_EQ(SaveAll(o, observer).status, kComplete);
 
-    const QStringList names = {"a.txt",    "a_1.txt",   "a_1_2.txt",   "README",
-                               "README_1", "Notes.txt", "notes_1.txt", "any_.txt"};
+    const QStringList names = {"a.txt",      "a_1.txt",   "a_1_2.txt",   "README",
+                               "README_1",   "Notes.txt", "notes_1.txt", "any_.txt",
+                               "trail.txt_", "dotted_",   "_lead.txt"};
     QByteArray list;
     for (const QString& name : names)
         list += QFile::encodeName(workFile(name)) + "\r\n";
@@ -83,36 +102,60 @@ TEST_F(ZipRunTest, NamesakesGetNamesOfTheirOwnInTheListAndTheArchive) {
     EXPECT_EQ(archiveNames(archive), sorted);
     EXPECT_EQ(archivedContent(archive, "a_1.txt"), "second");
     EXPECT_EQ(archivedContent(archive, "README_1"), "me too");
+    EXPECT_EQ(archivedContent(archive, "trail.txt_"), "blank");
     EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
-    EXPECT_TRUE(historyLines().isEmpty());
+    EXPECT_EQ(historyLines(), QStringList{savedLine("Backup.zip")});
     ASSERT_EQ(observer.results.size(), names.size());
     EXPECT_TRUE(observer.results[2].ok);
     EXPECT_EQ(observer.results[2].destination, workFile("a_1_2.txt"));
 }
 
-TEST_F(ZipRunTest, PlainArchiveIsBuiltAnewAndAStampedOneIsAddedTo) {
+// A file that cannot be gathered keeps its member of the earlier archive; a file taken off the
+// list leaves. A stamped run starts from the last archive this process made.
+TEST_F(ZipRunTest, EveryListedFileKeepsItsNewestGoodCopy) {
     struct Case {
         bool stamp;
-        QString archive;
-        QStringList names;
+        QString first;  // the first run's archive
+        QString second; // the second run's
     };
     const QList<Case> cases = {
-        {false, "Backup.zip", {"a.txt"}},
-        {true, "Backup Dec 7 2026.zip", {"a.txt", "earlier.txt"}},
+        {false, "Backup.zip", "Backup.zip"},
+        {true, "Backup Date Dec 7 2026 Time 01 05 09 PM.zip",
+         "Backup Date Dec 7 2026 Time 01 06 09 PM.zip"},
     };
-    const QString earlier = source("earlier.txt", "from an earlier run");
     for (const Case& c : cases) {
-        const QString archive = path("dest/" + c.archive);
-        makeArchive(archive, earlier);
+        SCOPED_TRACE(c.second.toStdString());
+        for (const QString& name : namesIn("dest"))
+            QFile::remove(path("dest/" + name));
+        RunMemory memory;
         BackupOptions o = zipOptions();
+        o.memory = &memory;
         o.stamp = c.stamp;
-        o.stampForm = StampForm::DateOnly;
-        o.entries = {source("a.txt", "new")};
+        o.stampForm = StampForm::DateAndTime;
+        o.entries = {source("a.txt", "a, first"), source("report.doc", "the report"),
+                     source("old.txt", "taken off the list")};
         RecordingObserver observer;
-        EXPECT_EQ(SaveAll(o, observer).status, kComplete);
-        EXPECT_EQ(archiveNames(archive), c.names);
-        EXPECT_EQ(archivedContent(archive, "a.txt"), "new");
-        EXPECT_EQ(namesIn("dest").size(), 1 + (c.stamp ? 1 : 0));
+        ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+        const QByteArray first = readFile(path("dest/" + c.first));
+
+        QFile::remove(path("temp/Tallowick.txt"));
+        ASSERT_TRUE(QFile::remove(o.entries[1]));
+        writeFile(o.entries[0], "a, second");
+        o.entries.removeLast();
+        o.clock = [] { return kNow.addSecs(60); };
+        EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1).replace("1:05:09", "1:06:09"));
+        const QString archive = path("dest/" + c.second);
+        EXPECT_EQ(archiveNames(archive), QStringList({"a.txt", "report.doc"}));
+        EXPECT_EQ(archivedContent(archive, "a.txt"), "a, second");
+        EXPECT_EQ(archivedContent(archive, "report.doc"), "the report");
+        const QString later = "12/7/26 1:06:09 PM";
+        EXPECT_EQ(historyLines(), QStringList({"report.doc was not backed up at " + later +
+                                                   ": source file not found",
+                                               c.second + " was backup saved at " + later}));
+        if (c.stamp) {
+            EXPECT_EQ(readFile(path("dest/" + c.first)), first);
+        }
+        EXPECT_EQ(namesIn("dest").size(), c.stamp ? 2 : 1);
     }
 }
 
@@ -139,7 +182,7 @@ TEST_F(ZipRunTest, ArchiverIsFoundBesideTheProgramOrTheOldArchiveStays) {
         QStringList lines;
     };
     const QList<Case> cases = {
-        {true, kComplete, {}},
+        {true, kComplete, {savedLine("Backup.zip")}},
         {false,
          problemStatus(1),
          {"Backup.zip was not created at " + kNowText + ": the archiver 7za was not found"}},
@@ -225,10 +268,9 @@ TEST_F(ZipRunTest, AFileThatCannotBeGatheredIsReportedAndTheRestIsPacked) {
     writeFile(workFile("gone.txt"), "stale copy of an earlier run");
     RecordingObserver observer;
     EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
-    ASSERT_EQ(observer.failures.size(), 1);
-    EXPECT_EQ(observer.failures[0], (FailureReport{"in Brennock2021/08/31.IntervalSave.SaveAll ",
-                                                   156, "source file not found"}));
-    EXPECT_EQ(historyLines(), QStringList{notBackedUpLine("gone.txt", "source file not found")});
+    EXPECT_TRUE(observer.failures.isEmpty());
+    EXPECT_EQ(historyLines(), QStringList({notBackedUpLine("gone.txt", "source file not found"),
+                                           savedLine("Backup.zip")}));
     EXPECT_EQ(archiveNames(path("dest/Backup.zip")), QStringList{"a.txt"});
     EXPECT_FALSE(QFile::exists(workFile("gone.txt")));
 }
@@ -251,4 +293,238 @@ TEST_F(FullDestinationTest, FailedArchiverKeepsTheOldArchive) {
         << lines[0].toStdString();
     ASSERT_EQ(observer.results.size(), 1);
     EXPECT_FALSE(observer.results[0].ok);
+}
+
+// A file written to while it is packed may give a member that mixes versions: it is packed
+// again from a steady copy, and when it changes during that copy too, it is a problem and keeps
+// its earlier member.
+TEST_F(ZipRunTest, AFileThatChangesWhileItIsPackedIsPackedAgainOrKeepsItsEarlierMember) {
+    struct Case {
+        bool keepsChanging;
+        bool earlierMember;
+        QStringList names;
+        QByteArray member; // big.bin's
+    };
+    const QList<Case> cases = {
+        {false, true, {"big.bin", "other.txt"}, "version 1, and more"},
+        {true, true, {"big.bin", "other.txt"}, "earlier"},
+        {true, false, {"other.txt"}, {}},
+    };
+    const QString hook = path("hook.sh");
+    installArchiver(QStringLiteral("/usr/bin/7za \"$@\"; rc=$?\n"
+                                   "if [ \"$1\" = a ] && [ -e '%1' ]; then . '%1'; fi\n"
+                                   "exit $rc\n")
+                        .arg(hook));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.join(' ').toStdString());
+        QFile::remove(path("dest/Backup.zip"));
+        QFile::remove(path("temp/Tallowick.txt"));
+        if (c.earlierMember)
+            makeArchive(path("dest/Backup.zip"), source("old/big.bin", "earlier"));
+        BackupOptions o = zipOptions();
+        o.entries = {source("big.bin", "version 1"), source("other.txt", "other")};
+        // Written to after the archiver has read it, before the run looks again.
+        writeFile(hook, QStringLiteral("printf ', and more' >> '%1'\n%2")
+                            .arg(o.entries[0], c.keepsChanging ? "" : "rm '" + hook + "'\n")
+                            .toUtf8());
+        RecordingObserver observer;
+        bool written = false;
+        observer.onProgress = [&](int entry, qint64 bytesDone) {
+            if (c.keepsChanging && entry == 1 && bytesDone > 0 && !written) { // the steady copy
+                written = true;
+                QFile file(o.entries[0]);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write(", again");
+            }
+        };
+        const RunSummary summary = SaveAll(o, observer);
+        const QString archive = path("dest/Backup.zip");
+        EXPECT_EQ(archiveNames(archive), c.names);
+        if (!c.member.isEmpty()) {
+            EXPECT_EQ(archivedContent(archive, "big.bin"), c.member);
+        }
+        if (c.keepsChanging) {
+            EXPECT_EQ(summary.status, problemStatus(1));
+            EXPECT_EQ(historyLines(),
+                      QStringList({notBackedUpLine("big.bin", "the source file kept changing "
+                                                              "while it was packed"),
+                                   savedLine("Backup.zip")}));
+        } else {
+            EXPECT_EQ(summary.status, kComplete);
+            EXPECT_EQ(historyLines(), QStringList{savedLine("Backup.zip")});
+        }
+        ASSERT_EQ(observer.results.size(), 2);
+        EXPECT_EQ(observer.results[0].ok, !c.keepsChanging);
+    }
+}
+
+// Whatever the archiver says, only a readable zip archive holding exactly the expected members
+// replaces the earlier one.
+TEST_F(ZipRunTest, AnArchiveThatIsNotWhatItShouldBeNeverReplacesTheEarlierOne) {
+    struct Case {
+        QString onAdd; // what the archiver does when asked to pack
+        QString reason;
+    };
+    const QString unusable = "the new archive was not usable: it is not a readable zip archive";
+    const QList<Case> cases = {
+        {"printf garbage > \"$target\"; exit 0", unusable},
+        {"printf garbage > \"$target\"; exit 1", unusable},
+        {"/usr/bin/7za \"$@\" > /dev/null; /usr/bin/7za d \"$target\" b.txt > /dev/null; exit 0",
+         "the new archive does not hold the files it should"},
+    };
+    makeArchive(path("dest/Backup.zip"), source("a.txt", "earlier"));
+    const QByteArray before = readFile(path("dest/Backup.zip"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onAdd.toStdString());
+        QFile::remove(path("temp/Tallowick.txt"));
+        installArchiver("for arg; do case \"$arg\" in *.tallowick-tmp-*) target=\"${arg#*!}\";; "
+                        "esac; done\n"
+                        "if [ \"$1\" = a ]; then " +
+                        c.onAdd + "; fi\nexec /usr/bin/7za \"$@\"\n");
+        BackupOptions o = zipOptions();
+        o.entries = {source("a.txt", "a"), source("b.txt", "b")};
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
+        EXPECT_EQ(historyLines(),
+                  QStringList{"Backup.zip was not created at " + kNowText + ": " + c.reason});
+        EXPECT_EQ(readFile(path("dest/Backup.zip")), before);
+        EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+    }
+}
+
+TEST_F(ZipRunTest, OnlyTheLastWordsOfATalkativeArchiverAreKept) {
+    installArchiver("head -c 30000000 /dev/zero | tr '\\0' x >&2; echo ' the end' >&2; exit 2\n");
+    BackupOptions o = zipOptions();
+    o.entries = {source("a.txt", "a")};
+    RecordingObserver observer;
+    EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
+    const QStringList lines = historyLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("Backup.zip was not created at " + kNowText + ": xxx"));
+    EXPECT_TRUE(lines[0].endsWith("xxx the end"));
+    EXPECT_LT(lines[0].size(), 5000);
+}
+
+// A run whose files are all as they went into the last archive this process made, which is
+// still as the run left it, makes no new archive and writes no line; any change makes one.
+TEST_F(ZipRunTest, UnchangedFilesMakeNoNewArchive) {
+    struct Change {
+        const char* what;
+        std::function<void(BackupOptions&)> make;
+    };
+    // New bytes of the same size under the same modification time: only the change time tells.
+    const auto sameSizeAndTime = [](const QString& file) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        writeFile(file, QByteArray(info.st_size, 'z'));
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    };
+    const QString archive = path("dest/Backup.zip");
+    const QList<Change> changes = {
+        {"a source edited", [&](BackupOptions& o) { writeFile(o.entries[0], "a, edited"); }},
+        {"a source rewritten in place", [&](BackupOptions& o) { sameSizeAndTime(o.entries[1]); }},
+        {"the archive touched",
+         [&](BackupOptions&) {
+             QFile file(archive);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.setFileTime(QDateTime::currentDateTime().addSecs(-5),
+                              QFileDevice::FileModificationTime);
+         }},
+        {"an entry added", [&](BackupOptions& o) { o.entries.append(source("c.txt", "c")); }},
+    };
+    RunMemory memory;
+    BackupOptions o = zipOptions();
+    o.memory = &memory;
+    o.entries = {source("a.txt", "a"), source("b.txt", "b")};
+    RecordingObserver observer;
+    ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        QFile::remove(path("temp/Tallowick.txt"));
+        const FileState made = StateOf(archive);
+        observer.results.clear();
+        EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+        EXPECT_EQ(StateOf(archive), made);
+        EXPECT_TRUE(historyLines().isEmpty());
+        ASSERT_EQ(observer.results.size(), o.entries.size());
+        for (const EntryResult& result : std::as_const(observer.results))
+            EXPECT_TRUE(result.ok && result.upToDate);
+
+        change.make(o);
+        observer.results.clear();
+        EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+        EXPECT_NE(StateOf(archive), made);
+        EXPECT_EQ(historyLines(), QStringList{savedLine("Backup.zip")});
+        for (const EntryResult& result : std::as_const(observer.results))
+            EXPECT_TRUE(result.ok && !result.upToDate);
+    }
+    // A stamped run would only copy the unchanged archive under another name.
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+    EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+}
+
+// A run killed while the archiver builds the new archive from the earlier one, or while the
+// new archive is checked, leaves the earlier archive whole; the archiver ends with it, and
+// the next run clears what is left and keeps the member of a file that is gone.
+TEST_F(ZipRunTest, KilledRunLeavesTheEarlierArchiveWhole) {
+    const QStringList killPoints = {
+        "\"$1\" = a",                       // packing from the earlier archive
+        "\"$1\" = l ] && [ -n \"$target\"", // checking the new one
+    };
+    const QString marker = path("archiving");
+    for (const QString& killPoint : killPoints) {
+        SCOPED_TRACE(killPoint.toStdString());
+        QFile::remove(path("program/7za"));
+        BackupOptions o = zipOptions();
+        o.entries = {source("a.txt", "a, first"), source("report.doc", "the report")};
+        RecordingObserver observer;
+        ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+        const QByteArray earlier = readFile(path("dest/Backup.zip"));
+        QFile::remove(path("temp/Tallowick.txt"));
+        writeFile(o.entries[0], "a, second");
+        ASSERT_TRUE(QFile::remove(o.entries[1]));
+        QFile::remove(marker);
+        installArchiver("target=; for arg; do case \"$arg\" in *.tallowick-tmp-*) target=1;; "
+                        "esac; done\n"
+                        "if [ " +
+                        killPoint + " ]; then echo $$ > '" + marker + "'; exec sleep 600; fi\n" +
+                        "exec /usr/bin/7za \"$@\"\n");
+
+        QProcess child;
+        child.start(QDir(QCoreApplication::applicationDirPath()).filePath("backup_run_child"),
+                    QStringList{"zip", o.destinationFolder, o.temporaryFolder, o.programFolder,
+                                o.historyLogPath} +
+                        o.entries);
+        ASSERT_TRUE(child.waitForStarted());
+        while (readFile(marker).isEmpty() && child.state() != QProcess::NotRunning)
+            child.waitForFinished(10);
+        ASSERT_FALSE(readFile(marker).isEmpty()) << child.readAllStandardError().toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+        // The archiver went with the run: nothing writes into the destination any more.
+        const QString archiverStat = "/proc/" + readFile(marker).trimmed() + "/stat";
+        const auto archiverRuns = [&] {
+            const QByteArray stat = readFile(archiverStat);
+            return !stat.isEmpty() && stat.at(stat.lastIndexOf(')') + 2) != 'Z';
+        };
+        const QDeadlineTimer deadline(30000);
+        while (archiverRuns() && !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_FALSE(archiverRuns());
+
+        EXPECT_EQ(readFile(path("dest/Backup.zip")), earlier);
+        for (const QString& name : namesIn("dest"))
+            EXPECT_TRUE(name == "Backup.zip" || IsTemporaryName(name)) << name.toStdString();
+        EXPECT_FALSE(historyLines().contains(savedLine("Backup.zip")));
+
+        QFile::remove(path("program/7za"));
+        QFile::remove(path("temp/Tallowick.txt"));
+        EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
+        EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+        EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "a.txt"), "a, second");
+        EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "report.doc"), "the report");
+    }
 }

@@ -202,10 +202,13 @@ TEST_F(ScreenReaderTest, AwkwardNamesAreBackedUpOrReportedAndNeverTouched) {
     EXPECT_EQ(ArchiveNames(archive), packed);
     EXPECT_EQ(SevenZip({"e", "-so", archive, "x_.txt"}).output, "not a wildcard");
     const QStringList zipLines = HistoryLines(session.tempFolder()).mid(perFileLines.size());
-    ASSERT_EQ(zipLines.size(), 1);
+    ASSERT_EQ(zipLines.size(), 2);
     EXPECT_TRUE(zipLines[0].startsWith("pipe was not backed up at "));
-    // A file the zip run cannot gather is also reported at its step.
-    EXPECT_EQ(answerFailureReports(pid, 1), QList<int>{156});
+    EXPECT_TRUE(zipLines[1].startsWith("Backup.zip was backup saved at "));
+    // A file the zip run cannot gather is logged, as in per-file mode, and raises no report.
+    const auto tree = session.accessibleTree(pid);
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(tree->find("alert", "Application Error"));
 
     EXPECT_EQ(FolderSnapshot(names), sources);
     session.closeWindow(*session.waitForWindow("Tallowick", pid));
