@@ -18,7 +18,6 @@ QString KeptMembersFolder(const QString& temporaryFolder) {
     return QDir(temporaryFolder).filePath(QStringLiteral("temp_rodevazidu.kept"));
 }
 
-
 namespace {
 QString safeName(const QString& name) {
     QString result = name;
