@@ -18,11 +18,13 @@
 #include "core/history_log.h"
 #include "core/platform.h"
 #include "core/product_name.h"
+#include "core/run_environment.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
 #include "history/history_controller.h"
 #include "scheduler/interval_table.h"
 #include "scheduler/scheduler_controller.h"
+#include "shell_ui/backup_folder_field.h"
 #include "shell_ui/chrome_controller.h"
 #include "shell_ui/tray_icon.h"
 
@@ -30,9 +32,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
-#include <QLockFile>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
@@ -46,12 +46,6 @@ constexpr int kColumnWidth = 7000 / kTwipsPerPixel;
 // How long a close waits for a run to reach a safe point before it ends the process anyway.
 constexpr int kCloseWaitMs = 5000;
 
-QString DesktopFolderPath() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
-        throw Failure(QStringLiteral("The desktop folder is unknown"));
-    return QDir::toNativeSeparators(desktop) + QDir::separator();
-}
 } // namespace
 
 Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
@@ -80,28 +74,18 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
             QApplication::restoreOverrideCursor();
     });
 
-    m_options = new OptionSwitches({ui->Option1, ui->Option2, ui->Text5, ui->Check1, ui->Option3,
-                                    ui->Option4, ui->Check6, ui->Check4, ui->Check8},
+    m_options = new OptionSwitches({ui->Option1, ui->Option2, ui->Check1, ui->Option3, ui->Option4,
+                                    ui->Check6, ui->Check4, ui->Check8},
                                    *m_settings, m_reporter, m_dialogs, this);
+    m_folderField = new BackupFolderField({ui->Text5, ui->PushButton1, ui->PushButton2},
+                                          *m_settings, m_dialogs, m_reporter, this);
     m_scheduler = new SchedulerController(
         {ui->ListView2, ui->PushButton5, ui->PushButton6, ui->Frame1, ui->ProgressBar1}, *m_runner,
-        *m_busy, m_reporter, *m_settings,
-        [this] {
-            BackupOptions options;
-            options.entries = m_list->entries();
-            m_options->fillRunOptions(options);
-            options.temporaryFolder = m_temporaryFolder;
-            options.programFolder = ProgramFolder();
-            options.historyLogPath = m_history->historyLogPath();
-            options.locale = QLocale::system();
-            return options;
-        },
-        this);
+        *m_busy, m_reporter, *m_settings, [this] { return runOptions(); }, this);
     m_history = new HistoryController(ui->PushButton3, ui->PushButton8, ui->PushButton12, *m_list,
                                       m_dialogs, m_reporter, this);
-    m_chrome =
-        new ChromeController({this, ui->Text5, ui->PushButton1, ui->PushButton2, ui->PushButton11},
-                             *m_settings, m_dialogs, m_reporter, ProgramFolder(), this);
+    m_chrome = new ChromeController({this, ui->PushButton11}, m_dialogs, m_reporter,
+                                    ProgramFolder(), this);
     m_listController = new BackupListController(
         ui->ListView1, ui->PushButton7, ui->PushButton4, ui->PushButton9, ui->PushButton10, *m_list,
         *m_settings, m_dialogs, m_reporter, *m_busy, ProgramFolder(), this);
@@ -166,7 +150,7 @@ void Form1::start() {
         if (!m_listSaveTimer.isActive())
             m_listSaveTimer.start();
     });
-    if (ui->Check8->isChecked())
+    if (m_options->startsInTray())
         showMinimized();
     else
         show();
@@ -176,7 +160,7 @@ void Form1::Form_Load() {
     if (const QString problem = m_settings->startUpProblem(); !problem.isEmpty())
         m_dialogs.showWarning(problem, ApplicationTitle());
     StepGuard guard(FailureLocation::StartUp, m_reporter);
-    guard.step(100, [&] { m_chrome->ApplySkin(); });
+    guard.step(100, [&] { m_chrome->applySkin(); });
     guard.step(104, [&] { m_options->setFormLoading(true); });
     guard.step(106, [&] {
         setWindowTitle(kProductName);
@@ -185,110 +169,46 @@ void Form1::Form_Load() {
     });
     guard.step(108, [&] { RandomHomePageVisit(); });
     guard.step(108, [&] {
-        if (m_settings->read(QStringLiteral("Snapshot")).isEmpty())
+        if (m_settings->read(Settings::Snapshot).isEmpty())
             RecordSampleFiles(ProgramFolder(), *m_settings);
     });
-    guard.step(126, [&] { m_chrome->LoadHandPointer(); });
+    guard.step(126, [&] { m_chrome->loadHandPointer(); });
     guard.step(130, [&] { ui->ListView1->header()->setStretchLastSection(false); });
     guard.step(132, [&] { ui->ListView1->setColumnWidth(0, kColumnWidth); });
 
     QString files;
-    guard.step(134, [&] { files = m_settings->read(QStringLiteral("Files")); });
+    guard.step(134, [&] { files = m_settings->read(Settings::Files); });
     if (!files.isEmpty()) {
         guard.step(136, [&] { LoadBackupList(*m_list, files); });
     }
 
-    guard.step(146, [&] {
-        const QString desktop = DesktopFolderPath();
-        const QString path = m_settings->read(QStringLiteral("Path"), desktop);
-        // No folder has a longer name; the field would cut such a text and store it cut.
-        if (path.size() > kPathLimit)
-            throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
-                                         "has at most %2")
-                              .arg(path.size())
-                              .arg(kPathLimit));
-        ui->Text5->setText(path);
-    });
-
-    guard.step(148, [&] { m_scheduler->addIntervalColumn(); });
-    guard.step(150, [&] { ui->ListView2->setColumnWidth(0, kColumnWidth); });
-    for (int row = 1; row <= static_cast<int>(kIntervalTable.size()); ++row)
-        guard.step(150 + 2 * row, [&] { m_scheduler->addIntervalRow(row); });
-
-    int oftenIndex = kDefaultIntervalIndex;
-    guard.step(182, [&] {
-        oftenIndex =
-            toWholeNumber(m_settings->read(QStringLiteral("OftenIndex"), QStringLiteral("6")));
-    });
-    guard.step(184, [&] {
-        try {
-            m_scheduler->selectIntervalRow(oftenIndex);
-        } catch (const Failure&) {
-            // Without a selected row no backup could ever run: keep the usual choice.
-            m_scheduler->selectIntervalRow(kDefaultIntervalIndex);
-            throw;
-        }
-    });
-
-    QString startStop;
-    guard.step(186, [&] {
-        startStop = m_settings->read(QStringLiteral("StartStopState"), QStringLiteral("On"));
-    });
-    if (guard.test(188, [&] { return startStop == QLatin1String("Off"); }))
-        guard.step(190, [&] { m_scheduler->setAutoBackup(false); });
-    else if (guard.test(196, [&] { return startStop == QLatin1String("On"); }))
-        guard.step(198, [&] { m_scheduler->setAutoBackup(true); });
+    m_folderField->restoreSettings(guard);
+    m_scheduler->restoreSettings(guard);
 
     guard.step(202, [&] { m_tray->setToolTip(kProductName); });
     guard.step(204, [&] { m_tray->setInTray(true); });
 
-    int whereOption = 0;
-    guard.step(206, [&] {
-        whereOption =
-            toWholeNumber(m_settings->read(QStringLiteral("WhereOption"), QStringLiteral("2")));
-    });
-    if (guard.test(208, [&] { return whereOption == 1; }))
-        guard.step(210, [&] { ui->Option1->setChecked(true); });
-    else if (guard.test(212, [&] { return whereOption == 2; }))
-        guard.step(214, [&] { ui->Option2->setChecked(true); });
-
-    int backupOption = 0;
-    guard.step(216, [&] {
-        backupOption =
-            toWholeNumber(m_settings->read(QStringLiteral("Backup Option"), QStringLiteral("1")));
-    });
-    if (guard.test(218, [&] { return backupOption == 1; }))
-        guard.step(220, [&] { ui->Option3->setChecked(true); });
-    else
-        guard.step(222, [&] { ui->Option4->setChecked(true); });
-
-    guard.step(224, [&] {
-        ui->Check1->setChecked(
-            toWholeNumber(m_settings->read(QStringLiteral("Check1"), QStringLiteral("0"))) != 0);
-    });
-    guard.step(226, [&] {
-        ui->Check6->setChecked(m_settings->read(QStringLiteral("Include Date"),
-                                                QStringLiteral("On")) == QLatin1String("On"));
-    });
-    guard.step(228, [&] {
-        ui->Check4->setChecked(m_settings->read(QStringLiteral("Windows Startup"),
-                                                QStringLiteral("Off")) == QLatin1String("On"));
-    });
-    guard.step(230, [&] {
-        ui->Check8->setChecked(m_settings->read(QStringLiteral("Minimized"),
-                                                QStringLiteral("Off")) == QLatin1String("On"));
-    });
+    m_options->restoreSettings(guard);
 
     guard.step(234, [&] {
-        const TemporaryFolder temporary = ResolveTemporaryFolder();
-        if (!temporary.usable()) {
-            showTemporaryFolderProblem(temporary.error);
-            return;
-        }
-        m_temporaryFolder = temporary.path;
-        m_history->setHistoryLogPath(ResolveHistoryLogPath(temporary));
+        m_environment = ResolveRunEnvironment();
+        if (!m_environment.problem.isEmpty())
+            showTemporaryFolderProblem(m_environment.problem);
+        m_history->setHistoryLogPath(m_environment.historyLogPath);
     });
     guard.step(236, [&] { m_options->setFormLoading(false); });
+}
+
+BackupOptions Form1::runOptions() const {
+    BackupOptions options;
+    options.entries = m_list->entries();
+    m_options->fillRunOptions(options);
+    options.destinationFolder = m_folderField->folder();
+    options.temporaryFolder = m_environment.temporaryFolder;
+    options.programFolder = m_environment.programFolder;
+    options.historyLogPath = m_environment.historyLogPath;
+    options.locale = QLocale::system();
+    return options;
 }
 
 void Form1::showTemporaryFolderProblem(const QString& problem) {
@@ -351,13 +271,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closed = true;
-    // The work folder's files go once no other running copy is packing from it.
-    if (!m_temporaryFolder.isEmpty()) {
-        QLockFile lock(WorkFolderLockPath(m_temporaryFolder));
-        lock.setStaleLockTime(0); // a lock is stale only when its process is gone
-        if (lock.tryLock(0))
-            RemoveRegularFilesIn(ZipWorkFolder(m_temporaryFolder));
-    }
+    CleanUpWorkFolder(m_environment.temporaryFolder);
     event->accept();
     if (m_quitOnClose)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -366,7 +280,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::storeBackupList() {
     m_listSaveTimer.stop();
     StepGuard guard(FailureLocation::Closing, m_reporter);
-    guard.step(108, [&] { m_settings->write(QStringLiteral("Files"), SaveBackupList(*m_list)); });
+    guard.step(108, [&] { m_settings->write(Settings::Files, SaveBackupList(*m_list)); });
 }
 
 void Form1::Form_QueryUnload() {
@@ -375,7 +289,7 @@ void Form1::Form_QueryUnload() {
     guard.step(100, [&] { text = SaveBackupList(*m_list); });
     guard.step(108, [&] {
         m_listSaveTimer.stop();
-        m_settings->write(QStringLiteral("Files"), text);
+        m_settings->write(Settings::Files, text);
     });
     guard.step(110, [&] { m_scheduler->stopForClose(); });
     guard.step(112, [&] { m_tray->setInTray(false); });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "backup/backup_options.h"
+#include "core/run_environment.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -8,6 +11,7 @@
 namespace Ui {
 class Form1;
 }
+class BackupFolderField;
 class BackupListController;
 class BackupListModel;
 class BackupRunner;
@@ -57,6 +61,8 @@ private:
     void Form_Resize();
     void RandomHomePageVisit();
     void showTemporaryFolderProblem(const QString& problem);
+    // What the next run would be given: the list, the options and the folder as shown now.
+    BackupOptions runOptions() const;
     void storeBackupList();
 
     std::unique_ptr<Ui::Form1> ui;
@@ -73,8 +79,9 @@ private:
     SchedulerController* m_scheduler = nullptr;
     HistoryController* m_history = nullptr;
     ChromeController* m_chrome = nullptr;
+    BackupFolderField* m_folderField = nullptr;
     BackupListController* m_listController = nullptr;
-    QString m_temporaryFolder;
+    RunEnvironment m_environment;
     // The list is stored within a second of every change, not only at close, so a killed or
     // logged-out program loses nothing.
     QTimer m_listSaveTimer;

@@ -3,20 +3,17 @@
 #include "core/failure_locations.h"
 
 #include "app/autostart.h"
-#include "backup/naming.h"
 #include "core/dialogs.h"
 #include "core/failure.h"
 #include "core/failure_report.h"
 #include "core/product_name.h"
 #include "core/settings_store.h"
+#include "core/step_guard.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 QString onOff(bool on) {
@@ -33,27 +30,27 @@ OptionSwitches::OptionSwitches(const Controls& controls, SettingsStore& settings
     , m_dialogs(dialogs)
     , m_executablePath(QCoreApplication::applicationFilePath())
     , m_configHome(DefaultConfigHome()) {
-    const auto whenSelected = [this](QRadioButton* option, const QString& location, const char* key,
-                                     const char* value) {
+    const auto whenSelected = [this](QRadioButton* option, const QString& location,
+                                     const Setting& setting, const QString& value) {
         connect(option, &QRadioButton::toggled, this, [=, this](bool selected) {
             if (selected)
-                write(location, QLatin1String(key), QLatin1String(value));
+                store(location, setting, value);
         });
     };
-    whenSelected(m_controls.option1, FailureLocation::FixedFolderChoice, "WhereOption", "1");
-    whenSelected(m_controls.option2, FailureLocation::FileFolderChoice, "WhereOption", "2");
-    whenSelected(m_controls.option3, FailureLocation::NewFileChoice, "Backup Option", "1");
-    whenSelected(m_controls.option4, FailureLocation::OverwriteChoice, "Backup Option", "2");
-    connect(m_controls.check1, &QCheckBox::toggled, this, &OptionSwitches::onCheck1Changed);
-    connect(m_controls.check6, &QCheckBox::toggled, this, &OptionSwitches::onCheck6Changed);
-    connect(m_controls.check4, &QCheckBox::toggled, this, &OptionSwitches::onCheck4Changed);
-    connect(m_controls.check8, &QCheckBox::toggled, this, [this](bool ticked) {
-        write(FailureLocation::TraySwitch, QStringLiteral("Minimized"), onOff(ticked));
+    whenSelected(m_controls.fixedFolderChoice, FailureLocation::FixedFolderChoice,
+                 Settings::WhereOption, QStringLiteral("1"));
+    whenSelected(m_controls.fileFolderChoice, FailureLocation::FileFolderChoice,
+                 Settings::WhereOption, QStringLiteral("2"));
+    whenSelected(m_controls.newFileChoice, FailureLocation::NewFileChoice, Settings::BackupOption,
+                 QStringLiteral("1"));
+    whenSelected(m_controls.overwriteChoice, FailureLocation::OverwriteChoice,
+                 Settings::BackupOption, QStringLiteral("2"));
+    connect(m_controls.zipSwitch, &QCheckBox::toggled, this, &OptionSwitches::onZipSwitched);
+    connect(m_controls.stampSwitch, &QCheckBox::toggled, this, &OptionSwitches::onStampSwitched);
+    connect(m_controls.logOnSwitch, &QCheckBox::toggled, this, &OptionSwitches::onLogOnSwitched);
+    connect(m_controls.traySwitch, &QCheckBox::toggled, this, [this](bool ticked) {
+        store(FailureLocation::TraySwitch, Settings::StartInTray, onOff(ticked));
     });
-    connect(m_controls.text5, &QLineEdit::textChanged, this, [this](const QString& text) {
-        write(FailureLocation::FolderField, QStringLiteral("Path"), text);
-    });
-    m_controls.text5->installEventFilter(this);
 }
 
 void OptionSwitches::setAutostartLocation(const QString& executablePath,
@@ -62,84 +59,106 @@ void OptionSwitches::setAutostartLocation(const QString& executablePath,
     m_configHome = configHome;
 }
 
-void OptionSwitches::write(const QString& location, const QString& key, const QString& text) {
+void OptionSwitches::restoreSettings(StepGuard& guard) {
+    int whereOption = 0;
+    guard.step(206, [&] { whereOption = toWholeNumber(m_settings.read(Settings::WhereOption)); });
+    if (guard.test(208, [&] { return whereOption == 1; }))
+        guard.step(210, [&] { m_controls.fixedFolderChoice->setChecked(true); });
+    else if (guard.test(212, [&] { return whereOption == 2; }))
+        guard.step(214, [&] { m_controls.fileFolderChoice->setChecked(true); });
+
+    int backupOption = 0;
+    guard.step(216, [&] { backupOption = toWholeNumber(m_settings.read(Settings::BackupOption)); });
+    if (guard.test(218, [&] { return backupOption == 1; }))
+        guard.step(220, [&] { m_controls.newFileChoice->setChecked(true); });
+    else
+        guard.step(222, [&] { m_controls.overwriteChoice->setChecked(true); });
+
+    guard.step(224, [&] {
+        m_controls.zipSwitch->setChecked(toWholeNumber(m_settings.read(Settings::ZipMode)) != 0);
+    });
+    guard.step(226, [&] {
+        m_controls.stampSwitch->setChecked(m_settings.read(Settings::IncludeDate) ==
+                                           QLatin1String("On"));
+    });
+    guard.step(228, [&] {
+        m_controls.logOnSwitch->setChecked(m_settings.read(Settings::StartAtLogOn) ==
+                                           QLatin1String("On"));
+    });
+    guard.step(230, [&] {
+        m_controls.traySwitch->setChecked(m_settings.read(Settings::StartInTray) ==
+                                          QLatin1String("On"));
+    });
+}
+
+void OptionSwitches::store(const QString& location, const Setting& setting, const QString& text) {
     // These reactions have no guard of their own; a setting that cannot be saved is still
     // worth telling, once, in the same report box.
     try {
-        m_settings.write(key, text);
+        m_settings.write(setting, text);
     } catch (const Failure& failure) {
         m_reporter.report({location, 100, failure.description()});
     }
 }
 
-void OptionSwitches::onCheck1Changed(bool ticked) {
-    write(FailureLocation::ZipSwitch, QStringLiteral("Check1"),
+void OptionSwitches::onZipSwitched(bool ticked) {
+    store(FailureLocation::ZipSwitch, Settings::ZipMode,
           ticked ? QStringLiteral("1") : QStringLiteral("0"));
     if (ticked) {
-        m_controls.option1->setChecked(true);
-        m_controls.option2->setEnabled(false);
+        m_controls.fixedFolderChoice->setChecked(true);
+        m_controls.fileFolderChoice->setEnabled(false);
     } else {
-        m_controls.option2->setEnabled(true);
+        m_controls.fileFolderChoice->setEnabled(true);
     }
 }
 
-void OptionSwitches::onCheck6Changed(bool ticked) {
+void OptionSwitches::onStampSwitched(bool ticked) {
     if (ticked) {
-        write(FailureLocation::StampSwitch, QStringLiteral("Include Date"), onOff(true));
-        m_controls.option3->setEnabled(true);
-        m_controls.option4->setEnabled(true);
+        store(FailureLocation::StampSwitch, Settings::IncludeDate, onOff(true));
+        m_controls.newFileChoice->setEnabled(true);
+        m_controls.overwriteChoice->setEnabled(true);
     } else {
-        m_controls.option3->setEnabled(false);
-        m_controls.option4->setEnabled(false);
-        write(FailureLocation::StampSwitch, QStringLiteral("Include Date"), onOff(false));
+        m_controls.newFileChoice->setEnabled(false);
+        m_controls.overwriteChoice->setEnabled(false);
+        store(FailureLocation::StampSwitch, Settings::IncludeDate, onOff(false));
     }
 }
 
-void OptionSwitches::onCheck4Changed(bool ticked) {
+void OptionSwitches::onLogOnSwitched(bool ticked) {
     if (m_formLoading)
         return;
     AutostartResult result;
     if (ticked) {
-        m_controls.check8->setVisible(true);
+        m_controls.traySwitch->setVisible(true);
         result = RegisterAtLogOn(m_executablePath, m_configHome);
     } else {
-        m_controls.check8->setChecked(false);
-        m_controls.check8->setVisible(false);
+        m_controls.traySwitch->setChecked(false);
+        m_controls.traySwitch->setVisible(false);
         result = UnregisterAtLogOn(m_configHome);
     }
     // The box and the setting show what is really registered, never a change that failed.
     const bool registered = IsRegisteredAtLogOn(m_configHome);
     if (registered != ticked) {
-        const QSignalBlocker blocker(m_controls.check4);
-        m_controls.check4->setChecked(registered);
-        m_controls.check8->setVisible(registered);
+        const QSignalBlocker blocker(m_controls.logOnSwitch);
+        m_controls.logOnSwitch->setChecked(registered);
+        m_controls.traySwitch->setVisible(registered);
     }
-    write(FailureLocation::LogOnSwitch, QStringLiteral("Windows Startup"), onOff(registered));
+    store(FailureLocation::LogOnSwitch, Settings::StartAtLogOn, onOff(registered));
     if (!result.ok)
         m_dialogs.showWarning(result.error, ApplicationTitle());
 }
 
-void OptionSwitches::fillRunOptions(BackupOptions& options) {
-    options.zipMode = m_controls.check1->isChecked();
-    options.stamp = m_controls.check6->isChecked();
-    options.destination = m_controls.option1->isChecked()   ? DestinationChoice::FixedFolder
-                          : m_controls.option2->isChecked() ? DestinationChoice::FileFolder
-                                                            : DestinationChoice::None;
-    options.stampForm = m_controls.option3->isChecked()   ? StampForm::DateAndTime
-                        : m_controls.option4->isChecked() ? StampForm::DateOnly
-                                                          : StampForm::None;
-    if (options.zipMode || options.destination == DestinationChoice::FixedFolder) {
-        const QString text = m_controls.text5->text();
-        const QString completed = EnsureTrailingSeparator(text);
-        if (completed != text)
-            m_controls.text5->setText(completed);
-    }
-    options.destinationFolder = m_controls.text5->text();
+void OptionSwitches::fillRunOptions(BackupOptions& options) const {
+    options.zipMode = m_controls.zipSwitch->isChecked();
+    options.stamp = m_controls.stampSwitch->isChecked();
+    options.destination = m_controls.fixedFolderChoice->isChecked() ? DestinationChoice::FixedFolder
+                          : m_controls.fileFolderChoice->isChecked() ? DestinationChoice::FileFolder
+                                                                     : DestinationChoice::None;
+    options.stampForm = m_controls.newFileChoice->isChecked()     ? StampForm::DateAndTime
+                        : m_controls.overwriteChoice->isChecked() ? StampForm::DateOnly
+                                                                  : StampForm::None;
 }
 
-bool OptionSwitches::eventFilter(QObject* watched, QEvent* event) {
-    // Entering the destination field selects its text, so typing replaces it.
-    if (watched == m_controls.text5 && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, m_controls.text5, &QLineEdit::selectAll);
-    return QObject::eventFilter(watched, event);
+bool OptionSwitches::startsInTray() const {
+    return m_controls.traySwitch->isChecked();
 }

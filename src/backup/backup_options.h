@@ -25,10 +25,11 @@ struct BackupOptions {
     bool stamp = false;
     DestinationChoice destination = DestinationChoice::None;
     StampForm stampForm = StampForm::None;
-    QString destinationFolder; // the caller has already added the trailing separator
-    QString temporaryFolder;   // empty when unusable: then no zip run and no history log
-    QString programFolder;     // where 7za may lie
-    QString historyLogPath;    // empty: no history lines
+    // As the person gave it; the run adds the trailing separator for its own use.
+    QString destinationFolder;
+    QString temporaryFolder; // empty when unusable: then no zip run and no history log
+    QString programFolder;   // where 7za may lie
+    QString historyLogPath;  // empty: no history lines
     // Called on the thread that runs the backup.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     QLocale locale;

@@ -1,6 +1,9 @@
 #include "work_folder.h"
 
+#include "core/platform.h"
+
 #include <QDir>
+#include <QLockFile>
 
 QString ZipWorkFolder(const QString& temporaryFolder) {
     return QDir(temporaryFolder).filePath(QStringLiteral("temp_rodevazidu"));
@@ -46,4 +49,13 @@ QString UniqueNameTable::add(const QString& fileName) {
         name = numbered(name, n);
     m_taken.insert(name.toCaseFolded());
     return name;
+}
+
+void CleanUpWorkFolder(const QString& temporaryFolder) {
+    if (temporaryFolder.isEmpty())
+        return;
+    QLockFile lock(WorkFolderLockPath(temporaryFolder));
+    lock.setStaleLockTime(0); // a lock is stale only when its process is gone
+    if (lock.tryLock(0))
+        RemoveRegularFilesIn(ZipWorkFolder(temporaryFolder));
 }

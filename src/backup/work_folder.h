@@ -12,6 +12,10 @@ QString WorkFolderLockPath(const QString& temporaryFolder);
 // Where members of an earlier archive are put back on disk, to be packed again.
 QString KeptMembersFolder(const QString& temporaryFolder);
 
+// The close-time clean-up: empties the work folder unless another running copy holds its
+// lock. Removes regular files only and follows no link.
+void CleanUpWorkFolder(const QString& temporaryFolder);
+
 // Gives every gathered file a name of its own in the work folder: a taken name becomes
 // a_1.txt, then a_1_2.txt, and so on. Names compare without regard to letter case, so they stay
 // apart on a file system that ignores it; "*" and "?" (which the archiver reads as wildcards),

@@ -92,13 +92,13 @@ void BackupListController::addFolder() {
         extension = m_dialogs.askText(
             QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt "
                            "files, doc for all doc files, etc.)"),
-            ApplicationTitle(), m_settings.read(QStringLiteral("Extension"), QStringLiteral("*")));
+            ApplicationTitle(), m_settings.read(Settings::Extension));
     });
     if (extension.isEmpty())
         return;
-    guard.step(102, [&] { m_settings.write(QStringLiteral("Extension"), extension); });
+    guard.step(102, [&] { m_settings.write(Settings::Extension, extension); });
     QString lastFolderPath;
-    guard.step(104, [&] { lastFolderPath = m_settings.read(QStringLiteral("LastFolder")); });
+    guard.step(104, [&] { lastFolderPath = m_settings.read(Settings::LastFolder); });
     QString chosen;
     guard.step(106, [&] {
         chosen = m_dialogs.chooseFolder(QStringLiteral("Please select folder:"), lastFolderPath);
@@ -113,7 +113,7 @@ void BackupListController::addFolder() {
         m_jobs.insert(job, Job{true, {}});
     });
     // Saved while the scan already runs: the scan does not need it.
-    guard.step(334, [&] { m_settings.write(QStringLiteral("LastFolder"), lastFolderPath); });
+    guard.step(334, [&] { m_settings.write(Settings::LastFolder, lastFolderPath); });
 }
 
 void BackupListController::clearList() {

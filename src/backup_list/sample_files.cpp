@@ -12,7 +12,6 @@
 #include <QStringList>
 
 namespace {
-const QString kSnapshotKey = QStringLiteral("Snapshot");
 constexpr QChar kSeparator = separatorOf(PathStyle::Native);
 constexpr QChar kPieceSeparator = u'|';
 
@@ -64,7 +63,7 @@ void RecordSampleFiles(const QString& programFolder, SettingsStore& settings) {
     QStringList paths;
     for (const QString& name : ListFolderFiles(folder, QStringLiteral("*.*")))
         paths.append(folder + kSeparator + name);
-    settings.write(kSnapshotKey, ScrambleSnapshot(paths.join(kPieceSeparator)));
+    settings.write(Settings::Snapshot, ScrambleSnapshot(paths.join(kPieceSeparator)));
 }
 
 bool IsInList(const BackupListModel& list, const QString& text) {
@@ -73,7 +72,7 @@ bool IsInList(const BackupListModel& list, const QString& text) {
 
 void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& dialogs,
                      const QString& programFolder) {
-    const QString stored = settings.read(kSnapshotKey);
+    const QString stored = settings.read(Settings::Snapshot);
     Refusals refused;
     if (!stored.isEmpty()) {
         for (const QString& piece : UnscrambleSnapshot(stored).split(kPieceSeparator)) {

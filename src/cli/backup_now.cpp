@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/history_log.h"
 #include "core/platform.h"
+#include "core/run_environment.h"
 #include "core/settings_store.h"
 #include "stored_run_options.h"
 
@@ -70,15 +71,13 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     }
 
     PrintingObserver observer(out);
-    const TemporaryFolder temporary = ResolveTemporaryFolder();
-    if (temporary.usable()) {
-        options.temporaryFolder = temporary.path;
-        options.historyLogPath = ResolveHistoryLogPath(temporary);
-    } else if (!options.entries.isEmpty()) {
-        observer.problem(temporary.error +
+    const RunEnvironment environment = ResolveRunEnvironment();
+    if (!environment.problem.isEmpty() && !options.entries.isEmpty())
+        observer.problem(environment.problem +
                          QStringLiteral(": zip backups and the history log are off."));
-    }
-    options.programFolder = ProgramFolder();
+    options.temporaryFolder = environment.temporaryFolder;
+    options.programFolder = environment.programFolder;
+    options.historyLogPath = environment.historyLogPath;
     options.locale = QLocale::system();
 
     const RunSummary summary = SaveAll(options, observer);

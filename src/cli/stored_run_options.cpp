@@ -11,13 +11,12 @@
 
 namespace {
 // A number setting; its failure names the key, as a person has to find it in the file.
-qint16 storedNumber(const SettingsStore& settings, const QString& key,
-                    const QString& defaultValue) {
+qint16 storedNumber(const SettingsStore& settings, const Setting& setting) {
     try {
-        return toWholeNumber(settings.read(key, defaultValue));
+        return toWholeNumber(settings.read(setting));
     } catch (const Failure& failure) {
         throw Failure(QStringLiteral("The stored setting \"%1\" cannot be used: %2")
-                          .arg(key, failure.description()));
+                          .arg(setting.key, failure.description()));
     }
 }
 
@@ -33,19 +32,18 @@ BackupOptions StoredRunOptions(const SettingsStore& settings) {
     BackupOptions options;
 
     BackupListModel list;
-    LoadBackupList(list, settings.read(QStringLiteral("Files")));
+    LoadBackupList(list, settings.read(Settings::Files));
     options.entries = list.entries();
 
-    const QString path = settings.contains(QStringLiteral("Path"))
-                             ? settings.read(QStringLiteral("Path"))
-                             : desktopFolder();
+    const QString path =
+        settings.contains(Settings::Path) ? settings.read(Settings::Path) : desktopFolder();
     if (path.size() > kPathLimit)
         throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
                                      "has at most %2")
                           .arg(path.size())
                           .arg(kPathLimit));
 
-    switch (storedNumber(settings, QStringLiteral("WhereOption"), QStringLiteral("2"))) {
+    switch (storedNumber(settings, Settings::WhereOption)) {
     case 1:
         options.destination = DestinationChoice::FixedFolder;
         break;
@@ -55,19 +53,14 @@ BackupOptions StoredRunOptions(const SettingsStore& settings) {
     default:
         options.destination = DestinationChoice::None;
     }
-    options.stampForm =
-        storedNumber(settings, QStringLiteral("Backup Option"), QStringLiteral("1")) == 1
-            ? StampForm::DateAndTime
-            : StampForm::DateOnly;
+    options.stampForm = storedNumber(settings, Settings::BackupOption) == 1 ? StampForm::DateAndTime
+                                                                            : StampForm::DateOnly;
     // A ticked zip box also selects the fixed folder, whatever "WhereOption" said before.
-    options.zipMode = storedNumber(settings, QStringLiteral("Check1"), QStringLiteral("0")) != 0;
+    options.zipMode = storedNumber(settings, Settings::ZipMode) != 0;
     if (options.zipMode)
         options.destination = DestinationChoice::FixedFolder;
-    options.stamp =
-        settings.read(QStringLiteral("Include Date"), QStringLiteral("On")) == QLatin1String("On");
+    options.stamp = settings.read(Settings::IncludeDate) == QLatin1String("On");
 
-    const bool usesFolder =
-        options.zipMode || options.destination == DestinationChoice::FixedFolder;
-    options.destinationFolder = usesFolder ? EnsureTrailingSeparator(path) : path;
+    options.destinationFolder = path;
     return options;
 }

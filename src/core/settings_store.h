@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setting_keys.h"
+
 #include <QHash>
 #include <QString>
 
@@ -24,6 +26,14 @@ public:
     QString read(const QString& key, const QString& defaultValue = {}) const;
     void write(const QString& key, const QString& text);
     bool contains(const QString& key) const;
+
+    // The same for one of the program's settings, with its default from the table.
+    QString read(const Setting& setting) const { return read(setting.key, setting.defaultValue); }
+    QString read(const Setting& setting, const QString& defaultValue) const {
+        return read(setting.key, defaultValue);
+    }
+    void write(const Setting& setting, const QString& text) { write(setting.key, text); }
+    bool contains(const Setting& setting) const { return contains(setting.key); }
 
     QString fileName() const;
     // What opening the store did to an unreadable settings file, for the person; empty when

@@ -22,6 +22,8 @@ const QString kTurnedOff = QStringLiteral("Auto Backup is Turned Off.");
 const QString kRunningInBackground = QStringLiteral("Backup is running in background...");
 const QString kBackingUp = QStringLiteral("Backing up files...");
 constexpr int kResultDisplayMs = 5000;
+// 7000 twips at 15 twips a pixel.
+constexpr int kIntervalColumnWidth = 7000 / 15;
 } // namespace
 
 SchedulerController::SchedulerController(const Controls& controls, BackupRunner& runner,
@@ -64,6 +66,32 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
             [this](const FailureReport& report) { m_reporter.report(report); });
 }
 
+void SchedulerController::restoreSettings(StepGuard& guard) {
+    guard.step(148, [&] { addIntervalColumn(); });
+    guard.step(150, [&] { m_controls.intervalList->setColumnWidth(0, kIntervalColumnWidth); });
+    for (int row = 1; row <= static_cast<int>(kIntervalTable.size()); ++row)
+        guard.step(150 + 2 * row, [&] { addIntervalRow(row); });
+
+    int stored = kDefaultIntervalIndex;
+    guard.step(182, [&] { stored = toWholeNumber(m_settings.read(Settings::OftenIndex)); });
+    guard.step(184, [&] {
+        try {
+            selectIntervalRow(stored);
+        } catch (const Failure&) {
+            // Without a selected row no backup could ever run: keep the usual choice.
+            selectIntervalRow(kDefaultIntervalIndex);
+            throw;
+        }
+    });
+
+    QString startStop;
+    guard.step(186, [&] { startStop = m_settings.read(Settings::StartStopState); });
+    if (guard.test(188, [&] { return startStop == QLatin1String("Off"); }))
+        guard.step(190, [&] { setAutoBackup(false); });
+    else if (guard.test(196, [&] { return startStop == QLatin1String("On"); }))
+        guard.step(198, [&] { setAutoBackup(true); });
+}
+
 void SchedulerController::addIntervalColumn() {
     m_controls.intervalList->setColumnCount(1);
     m_controls.intervalList->setHeaderLabels(
@@ -104,7 +132,7 @@ void SchedulerController::onIntervalSelectionChanged() {
 void SchedulerController::chooseInterval(int index) {
     m_intervalIndex = index;
     try {
-        m_settings.write(QStringLiteral("OftenIndex"), QString::number(index));
+        m_settings.write(Settings::OftenIndex, QString::number(index));
     } catch (const Failure& failure) {
         m_reporter.report({FailureLocation::IntervalChoice, 100, failure.description()});
     }
@@ -200,14 +228,11 @@ void SchedulerController::toggleAutoBackup() {
     if (guard.test(100, [&] { return !m_autoBackupOn; })) {
         guard.step(102, [&] { applyAutoBackup(true); });
         guard.step(104, [&] { restartCountdown(); });
-        guard.step(
-            108, [&] { m_settings.write(QStringLiteral("StartStopState"), QStringLiteral("On")); });
+        guard.step(108, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("On")); });
     } else {
         guard.step(112, [&] { applyAutoBackup(false); });
         guard.step(114, [&] { setStatus(kTurnedOff); });
-        guard.step(116, [&] {
-            m_settings.write(QStringLiteral("StartStopState"), QStringLiteral("Off"));
-        });
+        guard.step(116, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("Off")); });
     }
 }
 

@@ -16,6 +16,7 @@ class QGroupBox;
 class QProgressBar;
 class QTreeWidget;
 class SettingsStore;
+class StepGuard;
 struct RunSummary;
 
 // Auto backup: the interval list, the countdown, the on/off switch and Backup Now. Whether
@@ -39,8 +40,11 @@ public:
                         FailureReporter& reporter, SettingsStore& settings,
                         std::function<BackupOptions()> snapshot, QObject* parent = nullptr);
 
-    // Start-up: the interval list's column and rows, and the stored choice; neither stores
-    // anything nor restarts the countdown.
+    // The start-up's steps 148 to 198: the interval list, the stored interval and whether auto
+    // backup is on. Stores nothing and restarts no countdown.
+    void restoreSettings(StepGuard& guard);
+
+    // The parts of that start-up, each one step.
     void addIntervalColumn();
     void addIntervalRow(int index);    // 1-based row of the interval table
     void selectIntervalRow(int index); // throws Failure outside 1..15

@@ -1,12 +1,10 @@
 #include "chrome_controller.h"
 
-#include "backup/naming.h"
 #include "core/dialogs.h"
 #include "core/failure.h"
 #include "core/failure_locations.h"
 #include "core/file_helpers.h"
 #include "core/product_name.h"
-#include "core/settings_store.h"
 #include "core/step_guard.h"
 
 #include <QAbstractButton>
@@ -15,27 +13,21 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
 
-ChromeController::ChromeController(const Controls& controls, SettingsStore& settings,
-                                   Dialogs& dialogs, FailureReporter& reporter,
-                                   QString programFolder, QObject* parent)
+ChromeController::ChromeController(const Controls& controls, Dialogs& dialogs,
+                                   FailureReporter& reporter, QString programFolder,
+                                   QObject* parent)
     : QObject(parent)
     , m_controls(controls)
-    , m_settings(settings)
     , m_dialogs(dialogs)
     , m_reporter(reporter)
     , m_programFolder(std::move(programFolder)) {
-    connect(m_controls.browse, &QAbstractButton::clicked, this,
-            &ChromeController::chooseDestination);
-    connect(m_controls.viewFolder, &QAbstractButton::clicked, this,
-            &ChromeController::viewDestinationFolder);
     connect(m_controls.help, &QAbstractButton::clicked, this, &ChromeController::showHelp);
 }
 
-void ChromeController::ApplySkin() {
+void ChromeController::applySkin() {
     const QString path = m_programFolder + QStringLiteral("/x/o.cjs");
     if (!QFile::exists(path))
         return;
@@ -60,7 +52,7 @@ void ChromeController::ApplySkin() {
     window->setStyleSheet(QString::fromUtf8(skin.readAll()));
 }
 
-void ChromeController::LoadHandPointer() {
+void ChromeController::loadHandPointer() {
     QCursor hand(Qt::PointingHandCursor);
     const QString path = m_programFolder + QStringLiteral("/HAND-M.CUR");
     if (FileExists(path)) {
@@ -74,29 +66,6 @@ void ChromeController::LoadHandPointer() {
         if (button->objectName().startsWith(QLatin1String("PushButton")))
             button->setCursor(hand);
     }
-}
-
-void ChromeController::chooseDestination() {
-    StepGuard guard(FailureLocation::BrowseFolder, m_reporter);
-    QString lastFolder;
-    guard.step(100, [&] { lastFolder = m_settings.read(QStringLiteral("LastFolderDot")); });
-    QString chosen;
-    guard.step(102, [&] {
-        chosen = m_dialogs.chooseFolder(QStringLiteral("Please select folder:"), lastFolder);
-    });
-    if (guard.test(104, [&] { return chosen.isEmpty(); }))
-        return;
-    guard.step(106, [&] { m_settings.write(QStringLiteral("LastFolderDot"), chosen); });
-    guard.step(108, [&] { m_controls.text5->setText(EnsureTrailingSeparator(chosen)); });
-}
-
-void ChromeController::viewDestinationFolder() {
-    StepGuard guard(FailureLocation::ViewFolder, m_reporter);
-    guard.step(100, [&] {
-        const QString folder = m_controls.text5->text();
-        if (!m_dialogs.openInDesktop(folder))
-            throw Failure(QStringLiteral("The folder \"%1\" could not be opened").arg(folder));
-    });
 }
 
 void ChromeController::showHelp() {

@@ -13,9 +13,9 @@
 #include <vector>
 
 namespace {
-using Settings = std::vector<std::pair<QString, QString>>;
+using StoredValues = std::vector<std::pair<QString, QString>>;
 
-BackupOptions OptionsFrom(const Settings& settings) {
+BackupOptions OptionsFrom(const StoredValues& settings) {
     TestEnvironment::resetSettings();
     SettingsStore store;
     for (const auto& [key, value] : settings)
@@ -31,7 +31,7 @@ QString Desktop() {
 TEST(StoredRunOptionsTest, FollowsTheStoredSettingsAsTheWindowRestoresThem) {
     struct Case {
         const char* name;
-        Settings settings;
+        StoredValues settings;
         bool zipMode;
         DestinationChoice destination;
         bool stamp;
@@ -46,13 +46,13 @@ TEST(StoredRunOptionsTest, FollowsTheStoredSettingsAsTheWindowRestoresThem) {
          true,
          StampForm::DateAndTime,
          Desktop()},
-        {"the fixed folder gets its separator",
+        {"the fixed folder as stored: the run adds its separator",
          {{"WhereOption", "1"}, {"Path", "/backups"}},
          false,
          DestinationChoice::FixedFolder,
          true,
          StampForm::DateAndTime,
-         "/backups/"},
+         "/backups"},
         {"each file's folder leaves the stored text alone",
          {{"WhereOption", "2"}, {"Path", "/backups"}},
          false,

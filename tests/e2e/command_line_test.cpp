@@ -15,7 +15,7 @@
 // The program started from a script or a terminal without any graphical session.
 
 namespace {
-using Settings = std::vector<std::pair<QString, QString>>;
+using StoredValues = std::vector<std::pair<QString, QString>>;
 
 struct Finished {
     int exitCode = -1; // -1: it did not end by itself
@@ -37,7 +37,7 @@ protected:
     QString temp() const { return m_root.filePath("temp"); }
     QString work() const { return m_root.filePath("work"); }
 
-    void store(const Settings& settings) {
+    void store(const StoredValues& settings) {
         SettingsStore store;
         for (const auto& [key, value] : settings)
             store.write(key, value);
@@ -177,7 +177,7 @@ TEST_F(CommandLineTest, BackupNowWithASettingItCannotUseEndsWithTwo) {
     writeFile(source, "a");
     struct Case {
         const char* named; // the setting the message names
-        Settings settings;
+        StoredValues settings;
     };
     const std::vector<Case> cases = {
         {"WhereOption", {{"WhereOption", "one"}}},

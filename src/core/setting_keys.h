@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// One stored setting: its key as the settings file names it, and what a missing key reads as.
+struct Setting {
+    QString key;
+    QString defaultValue;
+};
+
+// Every setting the program stores. The keys are what earlier versions wrote, so they never
+// change, however little they say.
+namespace Settings {
+inline const Setting Files{QStringLiteral("Files"), {}}; // the backup list
+// The backup folder; a missing key reads as the desktop folder, worked out at start-up.
+inline const Setting Path{QStringLiteral("Path"), {}};
+inline const Setting LastFolderDot{QStringLiteral("LastFolderDot"),
+                                   {}};                            // last backup folder picked
+inline const Setting LastFolder{QStringLiteral("LastFolder"), {}}; // last folder scanned
+inline const Setting Extension{QStringLiteral("Extension"), QStringLiteral("*")};
+inline const Setting OftenIndex{QStringLiteral("OftenIndex"), QStringLiteral("6")};
+inline const Setting StartStopState{QStringLiteral("StartStopState"), QStringLiteral("On")};
+inline const Setting WhereOption{QStringLiteral("WhereOption"), QStringLiteral("2")};
+inline const Setting BackupOption{QStringLiteral("Backup Option"), QStringLiteral("1")};
+inline const Setting ZipMode{QStringLiteral("Check1"), QStringLiteral("0")};
+inline const Setting IncludeDate{QStringLiteral("Include Date"), QStringLiteral("On")};
+inline const Setting StartAtLogOn{QStringLiteral("Windows Startup"), QStringLiteral("Off")};
+inline const Setting StartInTray{QStringLiteral("Minimized"), QStringLiteral("Off")};
+inline const Setting Snapshot{QStringLiteral("Snapshot"), {}}; // the sample files, recorded once
+} // namespace Settings

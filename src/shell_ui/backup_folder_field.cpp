@@ -1,0 +1,105 @@
+#include "backup_folder_field.h"
+
+#include "core/dialogs.h"
+#include "core/failure.h"
+#include "core/failure_locations.h"
+#include "core/path_routines.h"
+#include "core/platform.h"
+#include "core/settings_store.h"
+#include "core/step_guard.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+QString desktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        throw Failure(QStringLiteral("The desktop folder is unknown"));
+    return QDir::toNativeSeparators(desktop) + QDir::separator();
+}
+} // namespace
+
+BackupFolderField::BackupFolderField(const Controls& controls, SettingsStore& settings,
+                                     Dialogs& dialogs, FailureReporter& reporter, QObject* parent)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_settings(settings)
+    , m_dialogs(dialogs)
+    , m_reporter(reporter) {
+    // Every change is stored at once, whoever made it.
+    connect(m_controls.folderText, &QLineEdit::textChanged, this, &BackupFolderField::store);
+    connect(m_controls.folderText, &QLineEdit::editingFinished, this,
+            &BackupFolderField::completeTypedFolder);
+    connect(m_controls.browse, &QAbstractButton::clicked, this, &BackupFolderField::browse);
+    connect(m_controls.view, &QAbstractButton::clicked, this, &BackupFolderField::viewFolder);
+    m_controls.folderText->installEventFilter(this);
+}
+
+void BackupFolderField::restoreSettings(StepGuard& guard) {
+    guard.step(146, [&] {
+        const QString path = m_settings.read(Settings::Path, desktopFolder());
+        // No folder has a longer name; the field would cut such a text and store it cut.
+        if (path.size() > kPathLimit)
+            throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
+                                         "has at most %2")
+                              .arg(path.size())
+                              .arg(kPathLimit));
+        m_controls.folderText->setText(path);
+    });
+}
+
+QString BackupFolderField::folder() const {
+    return m_controls.folderText->text();
+}
+
+void BackupFolderField::store(const QString& text) {
+    // The field's reaction has no guard of its own; a setting that cannot be saved is still
+    // worth telling, in the same report box.
+    try {
+        m_settings.write(Settings::Path, text);
+    } catch (const Failure& failure) {
+        m_reporter.report({FailureLocation::FolderField, 100, failure.description()});
+    }
+}
+
+void BackupFolderField::completeTypedFolder() {
+    const QString text = folder();
+    const QString completed = EnsureTrailingSeparator(text);
+    if (completed != text)
+        m_controls.folderText->setText(completed);
+}
+
+void BackupFolderField::browse() {
+    StepGuard guard(FailureLocation::BrowseFolder, m_reporter);
+    QString lastFolder;
+    guard.step(100, [&] { lastFolder = m_settings.read(Settings::LastFolderDot); });
+    QString chosen;
+    guard.step(102, [&] {
+        chosen = m_dialogs.chooseFolder(QStringLiteral("Please select folder:"), lastFolder);
+    });
+    if (guard.test(104, [&] { return chosen.isEmpty(); }))
+        return;
+    guard.step(106, [&] { m_settings.write(Settings::LastFolderDot, chosen); });
+    guard.step(108, [&] { m_controls.folderText->setText(EnsureTrailingSeparator(chosen)); });
+}
+
+void BackupFolderField::viewFolder() {
+    StepGuard guard(FailureLocation::ViewFolder, m_reporter);
+    guard.step(100, [&] {
+        const QString shown = folder();
+        if (!m_dialogs.openInDesktop(shown))
+            throw Failure(QStringLiteral("The folder \"%1\" could not be opened").arg(shown));
+    });
+}
+
+bool BackupFolderField::eventFilter(QObject* watched, QEvent* event) {
+    // Entering the field selects its text, so typing replaces it.
+    if (watched == m_controls.folderText && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, m_controls.folderText, &QLineEdit::selectAll);
+    return QObject::eventFilter(watched, event);
+}
