@@ -118,32 +118,12 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
 
 Form1::~Form1() = default;
 
-BackupListModel& Form1::backupList() {
-    return *m_list;
-}
-
-SchedulerController& Form1::scheduler() {
-    return *m_scheduler;
-}
-
-HistoryController& Form1::history() {
-    return *m_history;
-}
-
-OptionSwitches& Form1::options() {
-    return *m_options;
-}
-
-TrayIcon& Form1::tray() {
-    return *m_tray;
-}
-
-BackupRunner& Form1::runner() {
-    return *m_runner;
+Form1::TestSeam Form1::testSeam() {
+    return {*m_list, *m_scheduler, *m_history, *m_tray, *m_runner};
 }
 
 void Form1::start() {
-    Form_Load();
+    restoreSettings();
     // From here on, not while start-up loads it, every change of the list reaches "Files"
     // within a second: one write for a burst of changes.
     connect(m_list, &BackupListModel::listChanged, this, [this] {
@@ -156,7 +136,7 @@ void Form1::start() {
         show();
 }
 
-void Form1::Form_Load() {
+void Form1::restoreSettings() {
     if (const QString problem = m_settings->startUpProblem(); !problem.isEmpty())
         m_dialogs.showWarning(problem, ApplicationTitle());
     StepGuard guard(FailureLocation::StartUp, m_reporter);
@@ -167,7 +147,8 @@ void Form1::Form_Load() {
         setWindowIcon(ProgramIcon());
         SetApplicationTitle();
     });
-    guard.step(108, [&] { RandomHomePageVisit(); });
+    // Both of these report as step 108, as they always have: support's records know them so.
+    guard.step(108, [&] { visitHomePageNowAndThen(); });
     guard.step(108, [&] {
         if (m_settings->read(Settings::Snapshot).isEmpty())
             RecordSampleFiles(ProgramFolder(), *m_settings);
@@ -219,7 +200,7 @@ void Form1::showTemporaryFolderProblem(const QString& problem) {
                                           "are off."));
 }
 
-void Form1::RandomHomePageVisit() {
+void Form1::visitHomePageNowAndThen() {
     const QString homePage = QStringLiteral(TALLOWICK_HOME_PAGE);
     QRandomGenerator generator(
         static_cast<quint32>(QTime::currentTime().msecsSinceStartOfDay() / 1000));
@@ -237,16 +218,16 @@ void Form1::restoreFromTray() {
 void Form1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        Form_Resize();
+        hideToTrayOnFirstMinimise();
 }
 
-void Form1::Form_Resize() {
-    if (!isMinimized() || m_trayHideDone)
+void Form1::hideToTrayOnFirstMinimise() {
+    if (!isMinimized() || m_hiddenToTray)
         return;
     // Without a tray a hidden window could never come back: minimise as usual then.
     if (!m_tray->isInTray() || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_trayHideDone = true;
+    m_hiddenToTray = true;
     QTimer::singleShot(0, this, [this] {
         // On X11 taking the minimised state off a hidden window maps it again: order matters.
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -258,7 +239,7 @@ void Form1::Form_Resize() {
 void Form1::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
-        Form_QueryUnload();
+        storeBeforeClose();
     }
     if (m_runner->isRunning() && !m_closed) {
         // Let the run reach a safe point first; never wait longer than a few seconds.
@@ -283,7 +264,7 @@ void Form1::storeBackupList() {
     guard.step(108, [&] { m_settings->write(Settings::Files, SaveBackupList(*m_list)); });
 }
 
-void Form1::Form_QueryUnload() {
+void Form1::storeBeforeClose() {
     StepGuard guard(FailureLocation::Closing, m_reporter);
     QString text;
     guard.step(100, [&] { text = SaveBackupList(*m_list); });

@@ -41,13 +41,15 @@ public:
     // Shows and raises the window, also when it is hidden in the tray.
     void restoreFromTray();
 
-    BackupListModel& backupList();
-    SchedulerController& scheduler();
-    HistoryController& history();
-    OptionSwitches& options();
-    TrayIcon& tray();
-    BackupRunner& runner();
-    bool trayHideDone() const { return m_trayHideDone; }
+    // What tests drive and look at besides the widgets, which they find by their names.
+    struct TestSeam {
+        BackupListModel& backupList;
+        SchedulerController& scheduler;
+        HistoryController& history;
+        TrayIcon& tray;
+        BackupRunner& runner;
+    };
+    TestSeam testSeam();
     // Closing ends the program; tests keep it running.
     void setQuitOnClose(bool quit) { m_quitOnClose = quit; }
 
@@ -56,10 +58,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void Form_Load();
-    void Form_QueryUnload();
-    void Form_Resize();
-    void RandomHomePageVisit();
+    // The start-up sequence: every controller restores its settings, in the fixed order.
+    void restoreSettings();
+    void storeBeforeClose();
+    void hideToTrayOnFirstMinimise();
+    void visitHomePageNowAndThen();
     void showTemporaryFolderProblem(const QString& problem);
     // What the next run would be given: the list, the options and the folder as shown now.
     BackupOptions runOptions() const;
@@ -85,7 +88,7 @@ private:
     // The list is stored within a second of every change, not only at close, so a killed or
     // logged-out program loses nothing.
     QTimer m_listSaveTimer;
-    bool m_trayHideDone = false;
+    bool m_hiddenToTray = false;
     bool m_closing = false;
     bool m_closed = false;
     bool m_quitOnClose = true;

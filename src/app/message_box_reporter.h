@@ -19,7 +19,11 @@ public:
 
     void report(const FailureReport& failure) override;
 
-    int waiting() const { return static_cast<int>(m_waiting.size()); }
+    // What tests look at: how many reports wait, the one on screen included.
+    struct TestSeam {
+        int waiting;
+    };
+    TestSeam testSeam() const { return {static_cast<int>(m_waiting.size())}; }
     QMessageBox* currentBox() const { return m_box; }
 
 private:

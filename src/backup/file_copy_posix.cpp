@@ -1,6 +1,7 @@
 #include "file_copy.h"
 
 #include "core/failure.h"
+#include "core/platform.h"
 #include "temporary_files.h"
 
 #include <QFile>

@@ -5,10 +5,8 @@
 #include <exception>
 #include <string>
 
-// An operation that failed, carrying the system's own wording of the error.
-// The system's own wording of an error number (errno on POSIX, GetLastError on Windows).
-QString SystemErrorText(unsigned long code);
-
+// An operation that failed, carrying the system's own wording of the error (see
+// SystemErrorText in platform.h).
 class Failure : public std::exception {
 public:
     explicit Failure(QString description)

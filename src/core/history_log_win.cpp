@@ -1,6 +1,7 @@
 #include "history_log.h"
 
 #include "core/failure.h"
+#include "core/platform.h"
 
 #include <QDir>
 

@@ -5,6 +5,9 @@
 // Facts about the platform the program runs on. Platform code takes its locations as
 // parameters so tests can point it at a temporary folder.
 
+// The system's own wording of an error number (errno on POSIX, GetLastError on Windows).
+QString SystemErrorText(unsigned long code);
+
 // The folder that holds the executable, without a trailing separator.
 QString ProgramFolder();
 

@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         if (window)
-            window->runner().waitForFinished(10000);
+            window->testSeam().runner.waitForFinished(10000);
     }
 
     // Writes the given settings, as a previous run would have left them, then starts.
@@ -81,7 +81,7 @@ protected:
         return steps;
     }
     void waitForRun() {
-        BackupRunner& runner = window->runner();
+        BackupRunner& runner = window->testSeam().runner;
         if (runner.isRunning()) {
             QSignalSpy finished(&runner, &BackupRunner::finished);
             ASSERT_TRUE(finished.wait(20000));
@@ -98,13 +98,13 @@ TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
     startWith();
     EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message().toStdString();
     EXPECT_EQ(window->windowTitle(), "Tallowick");
-    EXPECT_EQ(window->backupList().count(), 0);
+    EXPECT_EQ(window->testSeam().backupList.count(), 0);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
     EXPECT_EQ(child<QLineEdit>("Text5")->text(), desktop);
     EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
     EXPECT_EQ(child<QPushButton>("PushButton5")->text(), "Turn Off Auto Backup");
-    EXPECT_TRUE(window->scheduler().testSeam().displayTimer.isActive());
-    EXPECT_EQ(window->scheduler().testSeam().displayTimer.interval(), 1000);
+    EXPECT_TRUE(window->testSeam().scheduler.testSeam().displayTimer.isActive());
+    EXPECT_EQ(window->testSeam().scheduler.testSeam().displayTimer.interval(), 1000);
     EXPECT_EQ(status(), "Next backup will occur in 00:00:00");
     EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
     EXPECT_TRUE(child<QRadioButton>("Option3")->isChecked());
@@ -120,7 +120,8 @@ TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
     EXPECT_NE(stored("Snapshot"), "<missing>");
     for (const QString& key : kUnwrittenAtFirstStart)
         EXPECT_EQ(stored(key), "<missing>") << key.toStdString();
-    EXPECT_EQ(window->history().historyLogPath(), TestEnvironment::tempFolder() + "/Tallowick.txt");
+    EXPECT_EQ(window->testSeam().history.historyLogPath(),
+              TestEnvironment::tempFolder() + "/Tallowick.txt");
 }
 
 TEST_F(Form1Test, RestoresStoredStates) {
@@ -135,7 +136,7 @@ TEST_F(Form1Test, RestoresStoredStates) {
     EXPECT_TRUE(reporter.reports.isEmpty());
     EXPECT_EQ(child<QPushButton>("PushButton5")->text(), "Turn On Auto Backup");
     EXPECT_EQ(status(), "Auto Backup is Turned Off.");
-    EXPECT_FALSE(window->scheduler().testSeam().displayTimer.isActive());
+    EXPECT_FALSE(window->testSeam().scheduler.testSeam().displayTimer.isActive());
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
     EXPECT_FALSE(child<QRadioButton>("Option2")->isEnabled());
     EXPECT_EQ(stored("WhereOption"), "1");
@@ -144,7 +145,7 @@ TEST_F(Form1Test, RestoresStoredStates) {
     EXPECT_TRUE(child<QRadioButton>("Option4")->isChecked());
     EXPECT_EQ(selectedInterval(), "Backup every 16 hours");
     EXPECT_EQ(child<QLineEdit>("Text5")->text(), ""); // an empty stored path stays empty
-    EXPECT_EQ(window->backupList().entries(), QStringList({"/a.txt", " /b c.txt"}));
+    EXPECT_EQ(window->testSeam().backupList.entries(), QStringList({"/a.txt", " /b c.txt"}));
 }
 
 TEST_F(Form1Test, CorruptStoredValuesAreReportedWithTheirStepsAndStartUpGoesOn) {
@@ -194,9 +195,9 @@ TEST_F(Form1Test, AnUnparsableSettingsFileIsKeptAsideWithOneMessage) {
     EXPECT_TRUE(dialogs.shown[0].text.contains(file));
     EXPECT_TRUE(dialogs.shown[0].text.contains(folder.filePath(aside.first())));
     // What could be read is in use and stored on.
-    EXPECT_EQ(window->backupList().entries(), QStringList({"/a.txt", "/b.txt"}));
+    EXPECT_EQ(window->testSeam().backupList.entries(), QStringList({"/a.txt", "/b.txt"}));
     EXPECT_EQ(selectedInterval(), "Backup every 16 hours");
-    window->backupList().addBackupEntries({"/c.txt"});
+    window->testSeam().backupList.addBackupEntries({"/c.txt"});
     window->close();
     EXPECT_EQ(stored("Files"), "/a.txt;/b.txt;/c.txt;");
     EXPECT_EQ(readFile(folder.filePath(aside.first())), contents);
@@ -213,7 +214,7 @@ TEST_F(Form1Test, AnUnreadableSettingsFileIsLeftAsItIsWithOneMessage) {
     EXPECT_EQ(dialogs.shown[0].kind, "warning");
     EXPECT_TRUE(dialogs.shown[0].text.contains(file));
     EXPECT_EQ(selectedInterval(), "Backup every 10 minutes");
-    window->backupList().addBackupEntries({"/c.txt"});
+    window->testSeam().backupList.addBackupEntries({"/c.txt"});
     window->close();
     EXPECT_TRUE(QFileInfo(file).isDir());
     EXPECT_TRUE(QDir(file).isEmpty());
@@ -227,9 +228,9 @@ TEST_F(Form1Test, ALongStoredListComesBackWholeAndIsStoredWhole) {
     startWith({{"Files", files}});
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(reporter.reports.isEmpty());
-    EXPECT_EQ(window->backupList().count(), 40000);
-    window->backupList().removeEntry(0);
-    window->backupList().addBackupEntries({"/data/new.txt"});
+    EXPECT_EQ(window->testSeam().backupList.count(), 40000);
+    window->testSeam().backupList.removeEntry(0);
+    window->testSeam().backupList.addBackupEntries({"/data/new.txt"});
     window->close();
     const QString after = stored("Files");
     EXPECT_EQ(after.count(u';'), 40000);
@@ -330,7 +331,7 @@ TEST_F(Form1Test, AnUnsafePrivateTemporaryFolderIsRefusedAndLeftAlone) {
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].text.contains("is not safe to use: it is a symbolic link"));
     EXPECT_EQ(status(), "No temporary folder: zip backups and the history log are off.");
-    EXPECT_TRUE(window->history().historyLogPath().isEmpty());
+    EXPECT_TRUE(window->testSeam().history.historyLogPath().isEmpty());
 
     child<QPushButton>("PushButton6")->click();
     waitForRun();
@@ -341,7 +342,7 @@ TEST_F(Form1Test, AnUnsafePrivateTemporaryFolderIsRefusedAndLeftAlone) {
 
 TEST_F(Form1Test, HistoryCommands) {
     startWith({{"Files", "/x.txt;"}});
-    const QString log = window->history().historyLogPath();
+    const QString log = window->testSeam().history.historyLogPath();
     QFile::remove(log);
     child<QPushButton>("PushButton3")->click();
     ASSERT_EQ(dialogs.ofKind("message").size(), 1);
@@ -362,11 +363,11 @@ TEST_F(Form1Test, HistoryCommands) {
     dialogs.yesNoAnswers.enqueue(false);
     child<QPushButton>("PushButton12")->click();
     EXPECT_TRUE(QFile::exists(log));
-    EXPECT_EQ(window->backupList().count(), 1);
+    EXPECT_EQ(window->testSeam().backupList.count(), 1);
     dialogs.yesNoAnswers.enqueue(true);
     child<QPushButton>("PushButton12")->click();
     EXPECT_FALSE(QFile::exists(log));
-    EXPECT_EQ(window->backupList().count(), 0);
+    EXPECT_EQ(window->testSeam().backupList.count(), 0);
     EXPECT_EQ(dialogs.ofKind("question").last().text,
               "Are you sure you want to delete the history log and start over?");
     EXPECT_TRUE(reporter.reports.isEmpty());
@@ -374,11 +375,11 @@ TEST_F(Form1Test, HistoryCommands) {
 
 TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
     startWith();
-    window->backupList().addBackupEntries({"/a.txt", "/b c/d.txt"});
+    window->testSeam().backupList.addBackupEntries({"/a.txt", "/b c/d.txt"});
     writeFile(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt", "x");
     window->close();
     EXPECT_EQ(stored("Files"), "/a.txt;/b c/d.txt;");
-    EXPECT_FALSE(window->scheduler().testSeam().displayTimer.isActive());
+    EXPECT_FALSE(window->testSeam().scheduler.testSeam().displayTimer.isActive());
     EXPECT_FALSE(QFile::exists(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt"));
     EXPECT_TRUE(QDir(TestEnvironment::tempFolder() + "/temp_rodevazidu").exists());
 }
@@ -386,9 +387,9 @@ TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
 // A program that is killed later loses nothing: changes reach the store without a close.
 TEST_F(Form1Test, ListChangesAreStoredWithinASecondWithoutAClose) {
     startWith({{"Files", "/kept.txt;"}});
-    window->backupList().addBackupEntries({"/a.txt"});
-    window->backupList().addBackupEntries({"/b.txt"});
-    window->backupList().removeEntry(0);
+    window->testSeam().backupList.addBackupEntries({"/a.txt"});
+    window->testSeam().backupList.addBackupEntries({"/b.txt"});
+    window->testSeam().backupList.removeEntry(0);
     EXPECT_EQ(stored("Files"), "/kept.txt;"); // start-up stored nothing; the burst is not in yet
     EXPECT_TRUE(QTest::qWaitFor([&] { return stored("Files") == "/a.txt;/b.txt;"; }, 5000));
 }

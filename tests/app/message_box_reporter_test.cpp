@@ -15,7 +15,7 @@ TEST(MessageBoxReporterTest, ShowsOneBoxAtATimeAndDropsRepeatsThatWait) {
         reporter.report(tick);
     reporter.report(other);
     reporter.report(tick);
-    EXPECT_EQ(reporter.waiting(), 2);
+    EXPECT_EQ(reporter.testSeam().waiting, 2);
 
     QMessageBox* box = reporter.currentBox();
     ASSERT_NE(box, nullptr);
@@ -29,7 +29,7 @@ TEST(MessageBoxReporterTest, ShowsOneBoxAtATimeAndDropsRepeatsThatWait) {
     ASSERT_NE(reporter.currentBox(), nullptr);
     EXPECT_EQ(reporter.currentBox()->text(), other.message());
     reporter.currentBox()->button(QMessageBox::Ok)->click();
-    EXPECT_EQ(reporter.waiting(), 0);
+    EXPECT_EQ(reporter.testSeam().waiting, 0);
     reporter.report(tick); // once closed, the same fault is shown again
-    EXPECT_EQ(reporter.waiting(), 1);
+    EXPECT_EQ(reporter.testSeam().waiting, 1);
 }

@@ -38,7 +38,7 @@ protected:
     void SetUp() override { TestEnvironment::resetSettings(); }
     void TearDown() override {
         if (window)
-            window->runner().waitForFinished(10000);
+            window->testSeam().runner.waitForFinished(10000);
     }
 
     void startWith(const QList<QPair<QString, QString>>& stored = {}) {
@@ -49,12 +49,12 @@ protected:
         }
         window = std::make_unique<Form1>(&dialogs, &reporter);
         window->setQuitOnClose(false);
-        window->scheduler().testSeam().clock = [this] { return now; };
+        window->testSeam().scheduler.testSeam().clock = [this] { return now; };
         window->start();
-        window->scheduler().testSeam().displayTimer.stop();
+        window->testSeam().scheduler.testSeam().displayTimer.stop();
     }
 
-    SchedulerController& scheduler() { return window->scheduler(); }
+    SchedulerController& scheduler() { return window->testSeam().scheduler; }
     QString status() const { return window->findChild<QGroupBox*>("Frame1")->title(); }
     QTreeWidget* intervalList() const { return window->findChild<QTreeWidget*>("ListView2"); }
     QString stored(const QString& key) const { return SettingsStore().read(key, "<missing>"); }
@@ -67,14 +67,14 @@ protected:
         scheduler().tick();
     }
     void waitForRun() {
-        BackupRunner& runner = window->runner();
+        BackupRunner& runner = window->testSeam().runner;
         if (runner.isRunning()) {
             QSignalSpy finished(&runner, &BackupRunner::finished);
             ASSERT_TRUE(finished.wait(20000));
         }
     }
     QAction* trayCommand(const QString& caption) {
-        for (QAction* action : window->tray().contextMenu()->actions()) {
+        for (QAction* action : window->testSeam().tray.contextMenu()->actions()) {
             if (action->text() == caption)
                 return action;
         }
@@ -98,15 +98,16 @@ TEST_F(SchedulerTest, CountdownRunsABackupOnTheFifthTickOfTheFiveSecondRow) {
     for (const char* time : {"00:00:04", "00:00:03", "00:00:02", "00:00:01"}) {
         tickAfter(kSecond);
         EXPECT_EQ(status(), left(time));
-        EXPECT_FALSE(window->runner().isRunning());
+        EXPECT_FALSE(window->testSeam().runner.isRunning());
     }
     tickAfter(kSecond);
-    EXPECT_TRUE(window->runner().isRunning() || status().startsWith("Auto Backup Complete at "));
+    EXPECT_TRUE(window->testSeam().runner.isRunning() ||
+                status().startsWith("Auto Backup Complete at "));
     waitForRun();
     EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
     EXPECT_EQ(readFile(source.filePath("report.txt Backup.txt")), "numbers");
-    EXPECT_TRUE(
-        readFile(window->history().historyLogPath()).startsWith("report.txt was backup saved at "));
+    EXPECT_TRUE(readFile(window->testSeam().history.historyLogPath())
+                    .startsWith("report.txt was backup saved at "));
     tickAfter(kSecond);
     EXPECT_EQ(status(), left("00:00:04"));
 }
@@ -152,7 +153,7 @@ TEST_F(SchedulerTest, TheScheduleFollowsTheTimeThatReallyPassed) {
         window.reset();
         TestEnvironment::resetSettings();
         startWith({{"OftenIndex", c.oftenIndex}});
-        QSignalSpy started(&window->runner(), &BackupRunner::started);
+        QSignalSpy started(&window->testSeam().runner, &BackupRunner::started);
         int runs = 0;
         for (const Step& step : c.steps) {
             if (step.selectRow != 0)
@@ -263,7 +264,7 @@ TEST_F(SchedulerTest, OverlappingAndRefusedBackupNowEndOnTheTrueStatus) {
     QLockFile otherCopy(WorkFolderLockPath(TestEnvironment::tempFolder()));
     ASSERT_TRUE(otherCopy.tryLock());
     window->findChild<QPushButton*>("PushButton6")->click();
-    ASSERT_TRUE(window->runner().isRunning());
+    ASSERT_TRUE(window->testSeam().runner.isRunning());
     trayCommand("Backup Now")->trigger();
     EXPECT_EQ(status(), "A backup is already running.");
     EXPECT_TRUE(QTest::qWaitFor([&] { return status() != "A backup is already running."; }, 20000));
