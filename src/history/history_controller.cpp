@@ -76,5 +76,7 @@ void HistoryController::clearHistoryLog() {
                               ApplicationTitle());
         return;
     }
+    // Intended: starting over empties the backup list too, so the log and the list begin anew
+    // together.
     guard.step(106, [&] { m_list.clear(); });
 }
