@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <optional>
+#include <utility>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -116,22 +120,58 @@ private:
     QDir m_root{m_dir.path()};
 };
 
+// A file system mounted on a folder for the life of this object, when this user may mount
+// one (root); unmounted, lazily, at the end.
+class ScopedMount {
+public:
+    // A tmpfs of the given size ("1m").
+    static ScopedMount tmpfs(const QString& folder, const char* size) {
+        ScopedMount mount(folder);
+        const QByteArray options = QByteArray("size=") + size;
+        mount.m_mounted =
+            ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                                        options.constData()) == 0;
+        return mount;
+    }
+    // A new XFS file system in image, on a loop device.
+    static ScopedMount xfs(const QString& folder, const QString& image, qint64 bytes) {
+        ScopedMount mount(folder);
+        QFile file(image);
+        mount.m_mounted = ::geteuid() == 0 && file.open(QIODevice::WriteOnly) &&
+                          file.resize(bytes) && QProcess::execute("mkfs.xfs", {"-q", image}) == 0 &&
+                          QProcess::execute("mount", {"-o", "loop", image, folder}) == 0;
+        return mount;
+    }
+    ScopedMount(ScopedMount&& other) noexcept
+        : m_folder(other.m_folder)
+        , m_mounted(std::exchange(other.m_mounted, false)) {}
+    ScopedMount& operator=(ScopedMount&&) = delete;
+    ~ScopedMount() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    explicit ScopedMount(const QString& folder)
+        : m_folder(folder) {
+        QDir().mkpath(folder);
+    }
+    QString m_folder;
+    bool m_mounted = false;
+};
+
 // A destination file system with too little room: a 1 MiB tmpfs, when this user may mount.
 class FullDestinationTest : public BackupTest {
 protected:
     void SetUp() override {
         m_mount = path("small");
-        QDir().mkpath(m_mount);
-        if (::geteuid() != 0 ||
-            ::mount("tmpfs", QFile::encodeName(m_mount).constData(), "tmpfs", 0, "size=1m") != 0)
+        m_small.emplace(ScopedMount::tmpfs(m_mount, "1m"));
+        if (!m_small->mounted())
             GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root and mount "
                             "permission); the full-destination case is not run";
-        m_mounted = true;
     }
-    void TearDown() override {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
-    }
+    void TearDown() override { m_small.reset(); }
     QString m_mount;
-    bool m_mounted = false;
+    std::optional<ScopedMount> m_small;
 };

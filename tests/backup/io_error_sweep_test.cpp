@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Fails the 1st, 2nd, 3rd, ... file-system call of a run until a run gets through untouched,
 // once as a single failure and once as a failure that lasts. After every one the earlier
 // backups are whole, nothing half-written has a final name, the sources are untouched, and
@@ -146,108 +148,130 @@ std::string describe(Kind kind, int nth, const FailingFileSystem::Outcome& outco
 
 class IoErrorSweepTest : public BackupTest {
 protected:
-    QString runFolder(const char* mode, Kind kind, int nth) {
-        return path(QStringLiteral("%1-%2-%3").arg(mode).arg(static_cast<int>(kind)).arg(nth));
+    // One mode's sweep: how each run's folder is made ready, and what must hold after a run in
+    // which one file-system call failed, and after the run that follows it. check returns
+    // whether every entry got its new copy.
+    struct Mode {
+        const char* name;
+        bool zip;
+        std::function<void(SweepRun&)> prepare;
+        std::function<bool(SweepRun&)> check;
+        std::function<void(SweepRun&)> checkNextRun;
+    };
+
+    // Fails the 1st, 2nd, ... call the run makes, once and from then on, until a run gets
+    // through without a failure.
+    void sweep(const Mode& mode) {
+        for (const Kind kind : {Kind::Once, Kind::FromThenOn}) {
+            int nth = 1;
+            for (;; ++nth) {
+                ASSERT_LT(nth, kGiveUpAfter);
+                SweepRun run(path(QStringLiteral("%1-%2-%3")
+                                      .arg(QLatin1String(mode.name))
+                                      .arg(static_cast<int>(kind))
+                                      .arg(nth)),
+                             mode.zip);
+                mode.prepare(run);
+                const auto outcome = run.run(nth, kind);
+                SCOPED_TRACE(describe(kind, nth, outcome, run));
+                run.expectSourcesUntouched();
+                const bool allNew = mode.check(run);
+                if (!allNew) {
+                    EXPECT_NE(run.summary.status, kComplete);
+                }
+                if (outcome.failed == 0) {
+                    EXPECT_TRUE(allNew);
+                    EXPECT_EQ(run.summary.status, kComplete);
+                    break;
+                }
+                // Nothing the failure left behind stands in the way of the next run.
+                EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
+                mode.checkNextRun(run);
+            }
+            EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
+        }
     }
 };
 
-TEST_F(IoErrorSweepTest, PerFileRun) {
-    for (const Kind kind : {Kind::Once, Kind::FromThenOn}) {
-        int nth = 1;
-        for (;; ++nth) {
-            ASSERT_LT(nth, kGiveUpAfter);
-            SweepRun run(runFolder("copy", kind, nth), false);
-            QStringList finals;
-            for (const Entry& entry : kEntries) {
-                finals << entry.name + " Backup." + entry.name.section('.', -1);
-                writeFile(run.dest(finals.last()), entry.earlier);
-            }
-            const auto outcome = run.run(nth, kind);
-            SCOPED_TRACE(describe(kind, nth, outcome, run));
-            run.expectSourcesUntouched();
-            run.expectOnlyFinalNames(finals);
-            bool allNew = true;
-            for (qsizetype i = 0; i < kEntries.size(); ++i) {
-                const Entry& entry = kEntries[i];
-                const QByteArray backup = readFile(run.dest(finals[i]));
-                const bool saved = run.logged(savedLine(entry.name));
-                ASSERT_TRUE(backup == entry.earlier || backup == entry.current)
-                    << qPrintable(entry.name);
-                if (backup == entry.current) {
-                    EXPECT_FALSE(run.notBackedUp(entry.name)) << qPrintable(entry.name);
-                    EXPECT_TRUE(saved || run.reported()) << qPrintable(entry.name);
-                } else {
-                    allNew = false;
-                    EXPECT_FALSE(saved) << qPrintable(entry.name);
-                    EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
-                        << qPrintable(entry.name);
-                }
-            }
-            if (!allNew) {
-                EXPECT_NE(run.summary.status, kComplete);
-            }
-            if (outcome.failed == 0) {
-                EXPECT_TRUE(allNew);
-                EXPECT_EQ(run.summary.status, kComplete);
-                break;
-            }
-            // Nothing the failure left behind stands in the way of the next run.
-            EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
-            for (qsizetype i = 0; i < kEntries.size(); ++i)
-                EXPECT_EQ(readFile(run.dest(finals[i])), kEntries[i].current);
-        }
-        EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
+namespace {
+// A per-file entry's outcome: its new copy at newName with the line that says so, or no new
+// copy and a report of the entry.
+bool checkNewCopy(SweepRun& run, const Entry& entry, const QString& newName) {
+    const bool saved = run.logged(savedLine(entry.name));
+    if (QFile::exists(run.dest(newName)) && readFile(run.dest(newName)) == entry.current) {
+        EXPECT_FALSE(run.notBackedUp(entry.name)) << qPrintable(entry.name);
+        EXPECT_TRUE(saved || run.reported()) << qPrintable(entry.name);
+        return true;
     }
+    EXPECT_FALSE(saved) << qPrintable(entry.name);
+    EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported()) << qPrintable(entry.name);
+    return false;
+}
+
+QString overwrittenName(const Entry& entry) {
+    return entry.name + " Backup." + entry.name.section('.', -1);
+}
+QString stampedName(const Entry& entry, int number = 1) {
+    return BackupFileName(entry.name, true, StampForm::DateAndTime, kNow, kEnglish, number);
+}
+} // namespace
+
+// The backup is the earlier copy or the new one, whole, never anything else.
+TEST_F(IoErrorSweepTest, PerFileRun) {
+    QStringList finals;
+    for (const Entry& entry : kEntries)
+        finals << overwrittenName(entry);
+    sweep({"copy", false,
+           [&](SweepRun& run) {
+               for (qsizetype i = 0; i < kEntries.size(); ++i)
+                   writeFile(run.dest(finals[i]), kEntries[i].earlier);
+           },
+           [&](SweepRun& run) {
+               run.expectOnlyFinalNames(finals);
+               bool allNew = true;
+               for (qsizetype i = 0; i < kEntries.size(); ++i) {
+                   const QByteArray backup = readFile(run.dest(finals[i]));
+                   EXPECT_TRUE(backup == kEntries[i].earlier || backup == kEntries[i].current)
+                       << qPrintable(kEntries[i].name);
+                   allNew = checkNewCopy(run, kEntries[i], finals[i]) && allNew;
+               }
+               return allNew;
+           },
+           [&](SweepRun& run) {
+               for (qsizetype i = 0; i < kEntries.size(); ++i)
+                   EXPECT_EQ(readFile(run.dest(finals[i])), kEntries[i].current);
+           }});
 }
 
 // Every stamped name is taken by an earlier run's copy: whatever fails, that copy stays whole,
 // and a new copy has a numbered name.
 TEST_F(IoErrorSweepTest, PerFileRunUnderTakenStampedNames) {
-    for (const Kind kind : {Kind::Once, Kind::FromThenOn}) {
-        int nth = 1;
-        for (;; ++nth) {
-            ASSERT_LT(nth, kGiveUpAfter);
-            SweepRun run(runFolder("stamped", kind, nth), false);
-            run.stampEachRun();
-            QStringList taken;
-            QStringList numbered;
-            for (const Entry& entry : kEntries) {
-                taken << BackupFileName(entry.name, true, StampForm::DateAndTime, kNow, kEnglish);
-                numbered << BackupFileName(entry.name, true, StampForm::DateAndTime, kNow, kEnglish,
-                                           2);
-                writeFile(run.dest(taken.last()), entry.earlier);
-            }
-            const auto outcome = run.run(nth, kind);
-            SCOPED_TRACE(describe(kind, nth, outcome, run));
-            run.expectSourcesUntouched();
-            run.expectOnlyFinalNames(taken + numbered);
-            bool allNew = true;
-            for (qsizetype i = 0; i < kEntries.size(); ++i) {
-                const Entry& entry = kEntries[i];
-                EXPECT_EQ(readFile(run.dest(taken[i])), entry.earlier) << qPrintable(entry.name);
-                const bool saved = run.logged(savedLine(entry.name));
-                if (QFile::exists(run.dest(numbered[i]))) {
-                    EXPECT_EQ(readFile(run.dest(numbered[i])), entry.current);
-                    EXPECT_FALSE(run.notBackedUp(entry.name)) << qPrintable(entry.name);
-                    EXPECT_TRUE(saved || run.reported()) << qPrintable(entry.name);
-                } else {
-                    allNew = false;
-                    EXPECT_FALSE(saved) << qPrintable(entry.name);
-                    EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
-                        << qPrintable(entry.name);
-                }
-            }
-            if (outcome.failed == 0) {
-                EXPECT_TRUE(allNew);
-                EXPECT_EQ(run.summary.status, kComplete);
-                break;
-            }
-            EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
-            for (qsizetype i = 0; i < kEntries.size(); ++i)
-                EXPECT_EQ(readFile(run.dest(taken[i])), kEntries[i].earlier);
-        }
-        EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
+    QStringList taken;
+    QStringList numbered;
+    for (const Entry& entry : kEntries) {
+        taken << stampedName(entry);
+        numbered << stampedName(entry, 2);
     }
+    const auto earlierCopiesStay = [&](SweepRun& run) {
+        for (qsizetype i = 0; i < kEntries.size(); ++i)
+            EXPECT_EQ(readFile(run.dest(taken[i])), kEntries[i].earlier)
+                << qPrintable(kEntries[i].name);
+    };
+    sweep({"stamped", false,
+           [&](SweepRun& run) {
+               run.stampEachRun();
+               for (qsizetype i = 0; i < kEntries.size(); ++i)
+                   writeFile(run.dest(taken[i]), kEntries[i].earlier);
+           },
+           [&](SweepRun& run) {
+               run.expectOnlyFinalNames(taken + numbered);
+               earlierCopiesStay(run);
+               bool allNew = true;
+               for (qsizetype i = 0; i < kEntries.size(); ++i)
+                   allNew = checkNewCopy(run, kEntries[i], numbered[i]) && allNew;
+               return allNew;
+           },
+           earlierCopiesStay});
 }
 
 // A made archive holds each entry's current content or, when the entry is reported, its earlier
@@ -266,48 +290,35 @@ TEST_F(IoErrorSweepTest, ZipRun) {
         earlierArchive = readFile(first.dest("Backup.zip"));
         ASSERT_FALSE(earlierArchive.isEmpty());
     }
-    for (const Kind kind : {Kind::Once, Kind::FromThenOn}) {
-        int nth = 1;
-        for (;; ++nth) {
-            ASSERT_LT(nth, kGiveUpAfter);
-            const QString folder = runFolder("zip", kind, nth);
-            SweepRun run(folder, true);
-            writeFile(run.dest("Backup.zip"), earlierArchive);
-            const auto outcome = run.run(nth, kind);
-            SCOPED_TRACE(describe(kind, nth, outcome, run));
-            run.expectSourcesUntouched();
-            run.expectOnlyFinalNames({"Backup.zip"});
-            const QString archive = run.dest("Backup.zip");
-            const bool made = readFile(archive) != earlierArchive;
-            if (made) {
-                ASSERT_EQ(exitCodeOf("7za", {"t", archive}), 0);
-                EXPECT_FALSE(run.loggedStart("Backup.zip was not created at "));
-                EXPECT_TRUE(packed(archive, offTheList).isEmpty());
-                for (const Entry& entry : kEntries) {
-                    const QByteArray content = packed(archive, entry.name);
-                    if (content != entry.current) {
-                        EXPECT_EQ(content, entry.earlier) << qPrintable(entry.name);
-                        EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
-                            << qPrintable(entry.name);
-                    }
-                }
-            } else {
-                // A temporary folder that cannot be looked at holds no log either: the status says
-                // it.
-                EXPECT_TRUE(run.loggedStart("Backup.zip was not created at ") || run.reported() ||
-                            run.summary.status.startsWith("Zip backup not made: "));
-                EXPECT_NE(run.summary.status, kComplete);
-            }
-            if (outcome.failed == 0) {
-                EXPECT_TRUE(made);
-                EXPECT_EQ(run.summary.status, kComplete);
-                break;
-            }
-            EXPECT_EQ(run.runAgain().status, kComplete) << run.log().toStdString();
-            for (const Entry& entry : kEntries)
-                EXPECT_EQ(packed(archive, entry.name), entry.current);
-            EXPECT_TRUE(packed(archive, offTheList).isEmpty());
-        }
-        EXPECT_GT(nth, 10) << "the run made too few file-system calls to be seen failing";
-    }
+    sweep({"zip", true, [&](SweepRun& run) { writeFile(run.dest("Backup.zip"), earlierArchive); },
+           [&](SweepRun& run) {
+               run.expectOnlyFinalNames({"Backup.zip"});
+               const QString archive = run.dest("Backup.zip");
+               if (readFile(archive) == earlierArchive) {
+                   // A temporary folder that cannot be looked at holds no log either: the status
+                   // says it.
+                   EXPECT_TRUE(run.loggedStart("Backup.zip was not created at ") ||
+                               run.reported() ||
+                               run.summary.status.startsWith("Zip backup not made: "));
+                   return false;
+               }
+               EXPECT_EQ(exitCodeOf("7za", {"t", archive}), 0);
+               EXPECT_FALSE(run.loggedStart("Backup.zip was not created at "));
+               EXPECT_TRUE(packed(archive, offTheList).isEmpty());
+               for (const Entry& entry : kEntries) {
+                   const QByteArray content = packed(archive, entry.name);
+                   if (content != entry.current) {
+                       EXPECT_EQ(content, entry.earlier) << qPrintable(entry.name);
+                       EXPECT_TRUE(run.notBackedUp(entry.name) || run.reported())
+                           << qPrintable(entry.name);
+                   }
+               }
+               return true;
+           },
+           [&](SweepRun& run) {
+               const QString archive = run.dest("Backup.zip");
+               for (const Entry& entry : kEntries)
+                   EXPECT_EQ(packed(archive, entry.name), entry.current);
+               EXPECT_TRUE(packed(archive, offTheList).isEmpty());
+           }});
 }

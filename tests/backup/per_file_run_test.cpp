@@ -483,22 +483,12 @@ class CloningFileSystemTest : public BackupTest {
 protected:
     void SetUp() override {
         m_mount = path("xfs");
-        QDir().mkpath(m_mount);
-        const QString image = path("xfs.img");
-        QFile file(image);
-        const bool made = ::geteuid() == 0 && file.open(QIODevice::WriteOnly) &&
-                          file.resize(320 * 1024 * 1024) &&
-                          QProcess::execute("mkfs.xfs", {"-q", image}) == 0 &&
-                          QProcess::execute("mount", {"-o", "loop", image, m_mount}) == 0;
-        if (!made)
+        m_xfs.emplace(ScopedMount::xfs(m_mount, path("xfs.img"), 320 * 1024 * 1024));
+        if (!m_xfs->mounted())
             GTEST_SKIP() << "an XFS file system cannot be made and mounted here (needs root, "
                             "mkfs.xfs and loop devices); the cloning case is not run";
-        m_mounted = true;
     }
-    void TearDown() override {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
-    }
+    void TearDown() override { m_xfs.reset(); }
 
     // Whether every extent of file is shared with another file.
     static bool sharesAllBlocks(const QString& file) {
@@ -521,7 +511,7 @@ protected:
     }
 
     QString m_mount;
-    bool m_mounted = false;
+    std::optional<ScopedMount> m_xfs;
 };
 
 TEST_F(CloningFileSystemTest, TheBackupSharesTheSourcesBlocks) {
