@@ -25,11 +25,27 @@ for entry in json.load(open(sys.argv[1])):
 PY
 )
 
+# The project's own definitions, as the Linux build passes them.
+mapfile -t definitions < <(python3 - "$build/compile_commands.json" <<'PY'
+import json, shlex, sys
+seen = []
+for entry in json.load(open(sys.argv[1])):
+    for word in shlex.split(entry["command"]):
+        if word.startswith("-DTALLOWICK_") and word not in seen:
+            seen.append(word)
+print("\n".join(seen))
+PY
+)
+
 qt=$(qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
 flags=(-fsyntax-only -std=c++20 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -DWIN32 -D_WIN32_WINNT=0x0A00
-    -DTALLOWICK_SUPPORT_ADDRESS=\"\" -DTALLOWICK_CONTACT_PAGE=\"\" -DTALLOWICK_HOME_PAGE=\"\"
+    "${definitions[@]}"
     -Isrc -I"$build/src/tallowick_ui_autogen/include" -I"$build/src/tallowick_core_autogen/include"
-    -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets")
+    -isystem "$qt")
+# Every Qt module's headers, as the Linux build finds them.
+for module in "$qt"/Qt*; do
+    [ -d "$module" ] && flags+=(-isystem "$module")
+done
 failed=0
 for source in "${sources[@]}"; do
     if ! "$compiler" "${flags[@]}" -x c++ "$source" 2>"$build/windows-check.log"; then
