@@ -72,8 +72,7 @@ void BackupListController::addFiles() {
     QStringList chosen;
     guard.step(100, [&] {
         chosen = m_dialogs.chooseFiles(
-            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            kAllFilesFilter);
+            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), kAllFilesFilter);
     });
     if (chosen.isEmpty())
         return;
