@@ -62,6 +62,7 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
     m_resultMark->setPixmap(m_resultMark->style()
                                 ->standardIcon(QStyle::SP_MessageBoxWarning)
                                 .pixmap(markSize, markSize));
+    m_resultMark->setObjectName(QStringLiteral("LastResultSign"));
     m_resultMark->setAccessibleName(QStringLiteral("Problems"));
     m_resultMark->hide();
     m_resultLabel->setObjectName(QStringLiteral("LastResult"));
