@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -73,10 +74,13 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(m_resultMark, 0, Qt::AlignTop);
     resultRow->addWidget(m_resultLabel, 1);
-    if (auto* frameLayout = qobject_cast<QBoxLayout*>(m_controls.statusFrame->layout()))
-        frameLayout->addLayout(resultRow);
+    QLayout* frameLayout = m_controls.statusFrame->layout();
+    if (auto* box = qobject_cast<QBoxLayout*>(frameLayout))
+        box->addLayout(resultRow);
+    else if (auto* grid = qobject_cast<QGridLayout*>(frameLayout))
+        grid->addLayout(resultRow, grid->rowCount(), 0, 1, grid->columnCount());
     else
-        delete resultRow; // a frame without its layout shows the labels where they stand
+        delete resultRow; // a frame without a layout shows the labels where they stand
 
     m_displayTimer.setInterval(1000);
     connect(&m_displayTimer, &QTimer::timeout, this, &SchedulerController::tick);
