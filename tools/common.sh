@@ -6,6 +6,7 @@ TALLOWICK_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev p7zip-ful
 # to make, and the Debian packaging tools.
 TALLOWICK_TEST_PACKAGES=(libgtest-dev
     xvfb xauth openbox trayer xdotool wmctrl x11-utils dbus-x11 at-spi2-core python3-pyatspi
+    python3-dbus python3-gi
     e2fsprogs util-linux desktop-file-utils libglib2.0-bin xfsprogs clang-format
     g++-mingw-w64-x86-64-posix appstream dpkg-dev lintian)
 TALLOWICK_PACKAGES=("${TALLOWICK_BUILD_PACKAGES[@]}" "${TALLOWICK_TEST_PACKAGES[@]}")

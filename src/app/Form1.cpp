@@ -26,6 +26,7 @@
 #include "scheduler/scheduler_controller.h"
 #include "shell_ui/backup_folder_field.h"
 #include "shell_ui/chrome_controller.h"
+#include "shell_ui/failure_notices.h"
 #include "shell_ui/tray_icon.h"
 
 #include <QApplication>
@@ -101,6 +102,14 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     connect(m_scheduler, &SchedulerController::autoBackupChanged, m_tray,
             &TrayIcon::setAutoBackupOn);
     connect(m_tray, &TrayIcon::exitRequested, this, &QWidget::close);
+    connect(m_scheduler, &SchedulerController::scheduleChanged, m_tray, &TrayIcon::setSchedule);
+
+    // Results reach the list's marks, the tray and the desktop's notifications.
+    connect(m_runner, &BackupRunner::entryFinished, m_list, [this](const EntryResult& result) {
+        m_list->setBackupResult(result.source, result.ok ? QString() : result.reason);
+    });
+    connect(new FailureNotices(*m_runner, *m_tray, this), &FailureNotices::showWindowRequested,
+            this, &Form1::restoreFromTray);
 
     m_listSaveTimer.setSingleShot(true);
     m_listSaveTimer.setInterval(1000);

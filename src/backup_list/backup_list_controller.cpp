@@ -15,6 +15,15 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+namespace {
+// On Windows "*.*" matches every file; elsewhere it would hide the names without a dot.
+#ifdef Q_OS_WIN
+const QString kAllFilesFilter = QStringLiteral("All Files (*.*)");
+#else
+const QString kAllFilesFilter = QStringLiteral("All Files (*)");
+#endif
+} // namespace
+
 BackupListController::BackupListController(BackupListView* listView1, QAbstractButton* addFiles,
                                            QAbstractButton* addFolder, QAbstractButton* clearList,
                                            QAbstractButton* loadSamples, BackupListModel& list,
@@ -63,8 +72,7 @@ void BackupListController::addFiles() {
     QStringList chosen;
     guard.step(100, [&] {
         chosen = m_dialogs.chooseFiles(
-            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            QStringLiteral("All Files (*.*)"));
+            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), kAllFilesFilter);
     });
     if (chosen.isEmpty())
         return;

@@ -20,9 +20,21 @@ int BackupListModel::rowCount(const QModelIndex& parent) const {
 QVariant BackupListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
-        return m_entries.at(index.row());
-    return {};
+    const QString& path = m_entries.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return path;
+    const QString reason = m_failures.value(path);
+    switch (role) {
+    case FailureRole:
+        return reason;
+    case Qt::ToolTipRole:
+        return reason.isEmpty() ? path
+                                : QStringLiteral("%1\nLast backup failed: %2").arg(path, reason);
+    case Qt::AccessibleDescriptionRole:
+        return reason.isEmpty() ? QVariant() : QStringLiteral("Last backup failed: ") + reason;
+    default:
+        return {};
+    }
 }
 
 QVariant BackupListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -54,11 +66,32 @@ QList<BackupListModel::Refused> BackupListModel::addBackupEntries(const QStringL
     return refused;
 }
 
+void BackupListModel::setBackupResult(const QString& source, const QString& failureReason) {
+    if (m_failures.value(source) == failureReason)
+        return;
+    if (failureReason.isEmpty())
+        m_failures.remove(source);
+    else
+        m_failures.insert(source, failureReason);
+    rowsChangedFor(source);
+}
+
+void BackupListModel::rowsChangedFor(const QString& source) {
+    for (int row = 0; row < count(); ++row) {
+        if (m_entries.at(row) == source)
+            Q_EMIT dataChanged(index(row), index(row),
+                               {FailureRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    }
+}
+
 void BackupListModel::removeEntry(int row) {
     if (row < 0 || row >= count())
         return;
     beginRemoveRows({}, row, row);
-    m_entries.removeAt(row);
+    const QString removed = m_entries.takeAt(row);
+    // A path taken off the list and added again starts unmarked.
+    if (!m_entries.contains(removed))
+        m_failures.remove(removed);
     endRemoveRows();
     Q_EMIT listChanged();
 }
@@ -68,6 +101,7 @@ void BackupListModel::clear() {
         return;
     beginResetModel();
     m_entries.clear();
+    m_failures.clear();
     endResetModel();
     Q_EMIT listChanged();
 }

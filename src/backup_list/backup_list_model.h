@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QStringList>
 
 // Why the list refused a path.
@@ -17,6 +18,9 @@ QString refusalReason(AddRefusal refusal);
 class BackupListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // Why the entry's last backup failed; empty while it did not.
+    static constexpr int FailureRole = Qt::UserRole + 1;
+
     explicit BackupListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +42,11 @@ public:
     const QStringList& entries() const { return m_entries; }
     bool contains(const QString& text) const { return m_entries.contains(text); }
 
+    // The outcome of the last backup of every row holding source: failureReason empty when
+    // it was backed up. A failure stays marked until a later backup of the path succeeds.
+    void setBackupResult(const QString& source, const QString& failureReason);
+    QString failureReason(int row) const { return m_failures.value(m_entries.at(row)); }
+
     void removeEntry(int row);
     void clear();
     // Exchanges the texts of two rows; rows themselves stay.
@@ -48,7 +57,10 @@ Q_SIGNALS:
     void listChanged();
 
 private:
+    void rowsChangedFor(const QString& source);
+
     QStringList m_entries;
+    QHash<QString, QString> m_failures; // reason by path, for paths whose last backup failed
 };
 
 // The "Files" text: every row's text followed by ";".

@@ -2,10 +2,12 @@
 
 #include "backup_list_model.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
@@ -19,10 +21,29 @@ QStringList localPaths(const QMimeData* data) {
     }
     return paths;
 }
+// Draws a warning sign before each entry whose last backup failed; the model, free of
+// widgets, only knows the reason.
+class FailureMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(BackupListModel::FailureRole).toString().isEmpty())
+            return;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = style->standardIcon(QStyle::SP_MessageBoxWarning, option, option->widget);
+        const int size = style->pixelMetric(QStyle::PM_SmallIconSize, option, option->widget);
+        option->decorationSize = QSize(size, size);
+    }
+};
 } // namespace
 
 BackupListView::BackupListView(QWidget* parent)
     : QTreeView(parent) {
+    setItemDelegate(new FailureMarkDelegate(this));
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -36,9 +37,17 @@ void HistoryController::viewHistoryLog() {
         });
         return;
     }
-    guard.step(104, [&] {
-        if (!m_dialogs.openInDesktop(m_logPath))
-            throw Failure(QStringLiteral("No application could open %1").arg(m_logPath));
+    bool opened = false;
+    guard.step(104, [&] { opened = m_dialogs.openInDesktop(m_logPath); });
+    if (opened)
+        return;
+    // A desktop without a viewer for text files is no fault of the program's: say where the
+    // log is, so it can be opened some other way.
+    guard.step(106, [&] {
+        m_dialogs.showWarning(QStringLiteral("No application could open the history log. It is "
+                                             "the file:\n\n%1")
+                                  .arg(QDir::toNativeSeparators(m_logPath)),
+                              ApplicationTitle());
     });
 }
 

@@ -10,9 +10,15 @@
 #include "interval_table.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -21,9 +27,22 @@ const QString kTurnOff = QStringLiteral("Turn Off Auto Backup");
 const QString kTurnedOff = QStringLiteral("Auto Backup is Turned Off.");
 const QString kRunningInBackground = QStringLiteral("Backup is running in background...");
 const QString kBackingUp = QStringLiteral("Backing up files...");
+const QString kAutoBackupOff = QStringLiteral("Auto backup is off");
+const QString kNoResultYet = QStringLiteral("No backup has run yet.");
 constexpr int kResultDisplayMs = 5000;
 // 7000 twips at 15 twips a pixel.
 constexpr int kIntervalColumnWidth = 7000 / 15;
+
+// The schedule in wall-clock time, for those who look at the tray rather than the window.
+QString NextBackupLine(int seconds) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next = now.addSecs(seconds);
+    const QString time = next.toString(QStringLiteral("HH:mm:ss"));
+    if (next.date() == now.date())
+        return QStringLiteral("Next backup at %1").arg(time);
+    return QStringLiteral("Next backup on %1 at %2")
+        .arg(QLocale::system().toString(next.date(), QLocale::ShortFormat), time);
+}
 } // namespace
 
 SchedulerController::SchedulerController(const Controls& controls, BackupRunner& runner,
@@ -37,7 +56,34 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
     , m_reporter(reporter)
     , m_settings(settings)
     , m_snapshot(std::move(snapshot))
-    , m_clock(BootClockMilliseconds) {
+    , m_clock(BootClockMilliseconds)
+    , m_resultMark(new QLabel(m_controls.statusFrame))
+    , m_resultLabel(new QLabel(kNoResultYet, m_controls.statusFrame)) {
+    // Below the progress bar, inside the frame: a warning sign while the result had problems,
+    // and the result's own words.
+    const int markSize = m_resultMark->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    m_resultMark->setPixmap(m_resultMark->style()
+                                ->standardIcon(QStyle::SP_MessageBoxWarning)
+                                .pixmap(markSize, markSize));
+    m_resultMark->setObjectName(QStringLiteral("LastResultSign"));
+    m_resultMark->setAccessibleName(QStringLiteral("Problems"));
+    m_resultMark->hide();
+    m_resultLabel->setObjectName(QStringLiteral("LastResult"));
+    m_resultLabel->setWordWrap(true);
+    m_resultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_resultLabel->setAccessibleName(QStringLiteral("Last backup"));
+    m_resultLabel->setAccessibleDescription(kNoResultYet);
+    auto* resultRow = new QHBoxLayout;
+    resultRow->addWidget(m_resultMark, 0, Qt::AlignTop);
+    resultRow->addWidget(m_resultLabel, 1);
+    QLayout* frameLayout = m_controls.statusFrame->layout();
+    if (auto* box = qobject_cast<QBoxLayout*>(frameLayout))
+        box->addLayout(resultRow);
+    else if (auto* grid = qobject_cast<QGridLayout*>(frameLayout))
+        grid->addLayout(resultRow, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        delete resultRow; // a frame without a layout shows the labels where they stand
+
     m_displayTimer.setInterval(1000);
     connect(&m_displayTimer, &QTimer::timeout, this, &SchedulerController::tick);
     m_resultTimer.setSingleShot(true);
@@ -142,17 +188,22 @@ void SchedulerController::chooseInterval(int index) {
 void SchedulerController::restartCountdown() {
     m_countdown.restart(m_clock());
     // Ticks then fall on whole seconds of the count.
-    if (m_autoBackupOn)
+    if (m_autoBackupOn) {
         m_displayTimer.start();
+        if (IsIntervalIndex(m_intervalIndex))
+            Q_EMIT scheduleChanged(NextBackupLine(IntervalSecondsAt(m_intervalIndex)));
+    }
 }
 
 void SchedulerController::applyAutoBackup(bool on) {
     m_autoBackupOn = on;
     m_controls.switchButton->setText(on ? kTurnOff : kTurnOn);
-    if (on)
+    if (on) {
         m_displayTimer.start();
-    else
+    } else {
         m_displayTimer.stop();
+        Q_EMIT scheduleChanged(kAutoBackupOff);
+    }
     Q_EMIT autoBackupChanged(on);
 }
 
@@ -172,6 +223,16 @@ void SchedulerController::setStatus(const QString& text) {
     m_controls.statusFrame->setTitle(text);
     // Heard with the frame's name "Status" by those who cannot see the title.
     m_controls.statusFrame->setAccessibleDescription(text);
+}
+
+QString SchedulerController::lastResult() const {
+    return m_resultLabel->text();
+}
+
+void SchedulerController::showLastResult(const RunSummary& summary) {
+    m_resultLabel->setText(summary.status);
+    m_resultLabel->setAccessibleDescription(summary.status);
+    m_resultMark->setVisible(summary.problems > 0);
 }
 
 QString SchedulerController::currentStatus() const {
@@ -270,6 +331,7 @@ void SchedulerController::onRunFinished(const RunSummary& summary) {
     m_runKind = RunKind::None;
     m_controls.backupNowButton->setEnabled(true);
     m_controls.statusFrame->setToolTip(summary.status);
+    showLastResult(summary);
     if (kind == RunKind::Manual) {
         finishManualRun(summary);
         return;

@@ -13,6 +13,7 @@ class BusyState;
 class FailureReporter;
 class QAbstractButton;
 class QGroupBox;
+class QLabel;
 class QProgressBar;
 class QTreeWidget;
 class SettingsStore;
@@ -57,6 +58,8 @@ public:
 
     QString status() const;
     void setStatus(const QString& text);
+    // The last run's result, shown below the progress bar until the next run ends.
+    QString lastResult() const;
 
     // Where tests take over time: the one-second timer that draws the countdown, and the
     // clock the countdown reads.
@@ -73,6 +76,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void autoBackupChanged(bool on);
+    // When the next scheduled backup comes ("Next backup at 14:05:30"), or that none will.
+    void scheduleChanged(const QString& line);
 
 private:
     enum class RunKind { None, Scheduled, Manual };
@@ -89,6 +94,7 @@ private:
     void finishManualRun(const RunSummary& summary);
     // What the status line says when no result is on show.
     QString currentStatus() const;
+    void showLastResult(const RunSummary& summary);
 
     Controls m_controls;
     BackupRunner& m_runner;
@@ -101,6 +107,9 @@ private:
     QTimer m_displayTimer;
     // A run's result stays on show this long, then the status says what is true then.
     QTimer m_resultTimer;
+    // The result stays here while the status line goes back to the countdown.
+    QLabel* m_resultMark;
+    QLabel* m_resultLabel;
     bool m_autoBackupOn = false;
     int m_intervalIndex = 0; // 1-based; 0 until start-up selects a row
     bool m_selectingByProgram = false;

@@ -12,7 +12,8 @@ namespace {
 constexpr int kDefaultBalloonMilliseconds = 10000;
 } // namespace
 
-QIcon ProgramIcon() {
+// Outside any namespace: Q_INIT_RESOURCE declares the resource's function where it stands.
+static QIcon IconFromResources(const QString& name) {
     // The icons live in a static library: its resources must be registered by name.
     static const bool registered = [] {
         Q_INIT_RESOURCE(icons);
@@ -21,14 +22,23 @@ QIcon ProgramIcon() {
     Q_UNUSED(registered);
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/tallowick-%1.png").arg(size), QSize(size, size));
+        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), QSize(size, size));
     return icon;
+}
+
+QIcon ProgramIcon() {
+    return IconFromResources(QStringLiteral("tallowick"));
+}
+
+QIcon ProgramWarningIcon() {
+    return IconFromResources(QStringLiteral("tallowick-warning"));
 }
 
 TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent)
-    , m_icon(new QSystemTrayIcon(ProgramIcon(), this)) {
-    m_icon->setToolTip(kProductName);
+    , m_icon(new QSystemTrayIcon(ProgramIcon(), this))
+    , m_title(kProductName) {
+    updateToolTip();
     connect(m_menu.addAction(QStringLiteral("Restore")), &QAction::triggered, this,
             &TrayIcon::restoreRequested);
     connect(m_menu.addAction(QStringLiteral("Backup Now")), &QAction::triggered, this,
@@ -73,7 +83,31 @@ QString TrayIcon::toolTip() const {
 }
 
 void TrayIcon::setToolTip(const QString& tip) {
-    m_icon->setToolTip(tip);
+    m_title = tip;
+    updateToolTip();
+}
+
+void TrayIcon::setSchedule(const QString& line) {
+    m_schedule = line;
+    updateToolTip();
+}
+
+void TrayIcon::setLastResult(const QString& result, bool problems) {
+    m_lastResult = result;
+    updateToolTip();
+    if (problems != m_showsProblems) {
+        m_showsProblems = problems;
+        m_icon->setIcon(problems ? ProgramWarningIcon() : ProgramIcon());
+    }
+}
+
+void TrayIcon::updateToolTip() {
+    QStringList lines{m_title};
+    if (!m_schedule.isEmpty())
+        lines.append(m_schedule);
+    if (!m_lastResult.isEmpty())
+        lines.append(QStringLiteral("Last backup: ") + m_lastResult);
+    m_icon->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 QIcon TrayIcon::icon() const {

@@ -9,6 +9,8 @@ class QSystemTrayIcon;
 
 // The program's own blue "Q" icon, for the window and the tray.
 QIcon ProgramIcon();
+// The same icon with a warning mark: the last backup had problems.
+QIcon ProgramWarningIcon();
 
 // The program's icon in the notification area (the form's tray control): its tip, its
 // balloons, its menu and the clicks on it.
@@ -22,8 +24,15 @@ public:
     bool isInTray() const { return m_inTray; }
     void setInTray(bool show);
 
+    // The tip's first line, the program's name; the schedule and the last result follow it.
     QString toolTip() const;
     void setToolTip(const QString& tip);
+    // When the next backup comes, or that none will ("Auto backup is off").
+    void setSchedule(const QString& line);
+    // The last run's result: the warning icon while it had problems, the plain one after a
+    // clean run.
+    void setLastResult(const QString& result, bool problems);
+    bool showsProblems() const { return m_showsProblems; }
 
     // A null icon is ignored and the present one stays.
     QIcon icon() const;
@@ -56,9 +65,15 @@ public:
     TestSeam testSeam() const { return {m_onceCount}; }
 
 private:
+    void updateToolTip();
+
     QSystemTrayIcon* m_icon;
     QMenu m_menu;
     QAction* m_autoBackupSwitch;
+    QString m_title;
+    QString m_schedule;
+    QString m_lastResult;
+    bool m_showsProblems = false;
     bool m_inTray = false;
     int m_onceCount = 0;
 };

@@ -138,7 +138,11 @@ TEST_F(BackupListControllerTest, AddFilesTakesTheDialogsChoice) {
         const auto files = dialogs.ofKind("files");
         ASSERT_EQ(files.size(), 1);
         EXPECT_EQ(files[0].text, "Add File(s) - Hold Ctrl to select multiple files");
+#ifdef Q_OS_WIN
         EXPECT_EQ(files[0].extra, "All Files (*.*)");
+#else
+        EXPECT_EQ(files[0].extra, "All Files (*)"); // names without a dot are files too
+#endif
         const auto messages = dialogs.ofKind("message");
         ASSERT_EQ(messages.size(), c.message.isEmpty() ? 0 : 1) << c.what;
         if (!messages.isEmpty()) {

@@ -1,7 +1,9 @@
 #include "backup_list/backup_list_model.h"
+#include "backup_list/backup_list_view.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 
 #include <gtest/gtest.h>
 
@@ -60,4 +62,62 @@ TEST(BackupListModelTest, EditingKeepsAConsistentModel) {
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(changed.count(), 4);
+}
+
+// A failed backup marks every row of its path, in the list and for a screen reader, until the
+// path backs up again or leaves the list.
+TEST(BackupListModelTest, AFailedEntryIsMarkedUntilItBacksUpAgain) {
+    BackupListModel list;
+    QAbstractItemModelTester tester(&list);
+    list.addBackupEntries({"/work/a.txt", "/work/b.txt", "/work/a.txt"});
+    BackupListView view;
+    view.setModel(&list);
+    const auto markWidth = [&](int row) {
+        return view.itemDelegate()->sizeHint(QStyleOptionViewItem(), list.index(row)).width();
+    };
+    const int plainWidth = markWidth(1);
+    const auto marked = [&](int row) {
+        const QModelIndex index = list.index(row);
+        const bool shown = !index.data(BackupListModel::FailureRole).toString().isEmpty();
+        EXPECT_EQ(markWidth(row) > plainWidth, shown) << row; // the sign takes room
+        return shown;
+    };
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+
+    list.setBackupResult("/work/a.txt", "source file not found");
+    EXPECT_EQ(changed.count(), 2); // both rows of the path
+    EXPECT_TRUE(marked(0) && marked(2));
+    EXPECT_FALSE(marked(1));
+    EXPECT_EQ(list.index(0).data(Qt::ToolTipRole).toString(),
+              "/work/a.txt\nLast backup failed: source file not found");
+    EXPECT_EQ(list.index(2).data(Qt::AccessibleDescriptionRole).toString(),
+              "Last backup failed: source file not found");
+    EXPECT_EQ(list.index(1).data(Qt::ToolTipRole).toString(), "/work/b.txt");
+    EXPECT_EQ(list.failureReason(2), "source file not found");
+
+    changed.clear();
+    list.setBackupResult("/work/a.txt", "source file not found"); // the same again: no change
+    EXPECT_EQ(changed.count(), 0);
+    list.setBackupResult("/work/a.txt", "Permission denied");
+    EXPECT_EQ(list.failureReason(0), "Permission denied");
+
+    list.exchangeTexts(0, 1); // the mark follows the path
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+
+    list.setBackupResult("/work/a.txt", {});
+    EXPECT_FALSE(marked(1) || marked(2));
+    EXPECT_EQ(list.index(1).data(Qt::ToolTipRole).toString(), "/work/a.txt");
+
+    // Taken off the list and added again, a path starts unmarked; a second row keeps it.
+    list.setBackupResult("/work/b.txt", "source file not found");
+    list.removeEntry(0);
+    list.AddBackupEntry("/work/b.txt");
+    EXPECT_FALSE(marked(2));
+    list.setBackupResult("/work/a.txt", "source file not found");
+    list.removeEntry(0);
+    EXPECT_TRUE(marked(0));
+    list.clear();
+    list.AddBackupEntry("/work/a.txt");
+    EXPECT_FALSE(marked(0));
 }

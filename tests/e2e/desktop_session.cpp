@@ -268,6 +268,17 @@ bool DesktopSession::startAccessibility() {
     return true;
 }
 
+ChildProcess* DesktopSession::startNotificationService(const QString& record) {
+    const auto ready =
+        startAndReadLine(QStringLiteral("notifications"), QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(NOTIFICATION_SERVICE_SCRIPT), record});
+    if (ready != QStringLiteral("ready")) {
+        fail(QStringLiteral("The notification service did not start."));
+        return nullptr;
+    }
+    return m_processes.back().get();
+}
+
 namespace {
 AccessibleObject AccessibleObjectFrom(const QJsonObject& json) {
     AccessibleObject object{json.value(QStringLiteral("role")).toString(),
@@ -445,6 +456,14 @@ std::optional<TrayIconWindow> DesktopSession::waitForTrayIcon(qint64 pid,
         },
         timeout);
     return icon;
+}
+
+std::optional<TrayIconPixels> DesktopSession::trayIconPixels(const TrayIconWindow& icon) {
+    const ToolResult grab = runTool(QStringLiteral(TRAY_PROBE_BINARY), {"--grab", icon.id});
+    const QStringList words = grab.output.split(u' ', Qt::SkipEmptyParts);
+    if (grab.exitCode != 0 || words.size() != 2)
+        return std::nullopt;
+    return TrayIconPixels{words[0], words[1].trimmed().toInt()};
 }
 
 void DesktopSession::click(const TrayIconWindow& icon, int button) {

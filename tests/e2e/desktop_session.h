@@ -91,6 +91,14 @@ struct TrayIconWindow {
     QRect geometry;
 };
 
+// What a tray icon shows: a digest of its pixels, and how many of them are the warning
+// mark's yellow.
+struct TrayIconPixels {
+    QString digest;
+    int warningPixels = 0;
+    bool operator==(const TrayIconPixels&) const = default;
+};
+
 // One object of a program as assistive technology (a screen reader) sees it.
 struct AccessibleObject {
     QString role; // "push button", "alert", "label", "table cell", ...
@@ -135,6 +143,10 @@ public:
     // Starts a session bus and the accessibility bus, so that the programs started from then on
     // can be read and pressed as a screen reader does; false with error() when not.
     bool startAccessibility();
+    // Starts a stand-in for the desktop's notification service on the session bus started by
+    // startAccessibility; it appends each notification it gets to record as one JSON line, and
+    // SIGUSR1 clicks the last one. Nothing, with error(), when it did not start.
+    ChildProcess* startNotificationService(const QString& record);
     // The objects of pid's windows; nothing when the program shows none (yet).
     std::optional<AccessibleObject> accessibleTree(qint64 pid);
     // Does what a screen reader's "press" does to pid's first object with that role and name,
@@ -161,6 +173,8 @@ public:
     std::optional<TrayIconWindow> trayIcon(qint64 pid);
     std::optional<TrayIconWindow> waitForTrayIcon(qint64 pid,
                                                   std::chrono::milliseconds timeout = kPatience);
+    // What the icon shows now; nothing when it cannot be read.
+    std::optional<TrayIconPixels> trayIconPixels(const TrayIconWindow& icon);
     // Moves the real pointer onto the icon's centre and clicks (1 left, 2 middle, 3 right);
     // a click right after another waits out the double-click time, so each stays single.
     void click(const TrayIconWindow& icon, int button = 1);

@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "backup/backup_runner.h"
 #include "backup/work_folder.h"
+#include "backup_list/backup_list_model.h"
 #include "core/settings_store.h"
 #include "history/history_controller.h"
 #include "scheduler/interval_table.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLockFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -274,4 +276,60 @@ TEST_F(SchedulerTest, OverlappingAndRefusedBackupNowEndOnTheTrueStatus) {
     EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return status() == "Auto Backup is Turned Off."; }, 20000))
         << status().toStdString();
+}
+
+// The countdown takes the status line back, but the last result stays on the window, in the
+// list's marks and on the tray icon until a run ends differently.
+TEST_F(SchedulerTest, TheLastResultStaysOnTheWindowAndTheTrayAcrossTicks) {
+    QTemporaryDir source;
+    const QString missing = source.filePath("missing.txt");
+    writeFile(source.filePath("present.txt"), "here");
+    startWith({{"OftenIndex", "1"},
+               {"Include Date", "Off"},
+               {"Files", missing + ";" + source.filePath("present.txt") + ";"}});
+    auto* result = window->findChild<QLabel*>("LastResult");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->text(), "No backup has run yet.");
+    EXPECT_TRUE(window->testSeam().tray.toolTip().startsWith("Tallowick\nNext backup at "))
+        << window->testSeam().tray.toolTip().toStdString();
+    const auto runOnTheFifthTick = [&] {
+        for (int tick = 0; tick < 5; ++tick)
+            tickAfter(kSecond);
+        waitForRun();
+    };
+    auto* warningSign = window->findChild<QLabel*>("LastResultSign");
+    ASSERT_TRUE(warningSign);
+
+    struct Step {
+        bool fileThere;
+        const char* result; // the start of the result shown across the ticks
+        QString listMark;   // of the entry that was missing
+    };
+    const Step steps[] = {
+        {false, "Auto Backup finished with 1 problem(s) at ", "source file not found"},
+        {false, "Auto Backup finished with 1 problem(s) at ", "source file not found"},
+        {true, "Auto Backup Complete at ", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.result);
+        if (step.fileThere)
+            writeFile(missing, "back");
+        runOnTheFifthTick();
+        const QString shown = result->text();
+        EXPECT_TRUE(shown.startsWith(step.result)) << shown.toStdString();
+        for (const char* time : {"00:00:04", "00:00:03"}) {
+            tickAfter(kSecond);
+            EXPECT_EQ(status(), left(time));
+            EXPECT_EQ(result->text(), shown);
+            EXPECT_EQ(result->accessibleDescription(), shown);
+        }
+        const bool problems = !step.listMark.isEmpty();
+        EXPECT_EQ(!warningSign->isHidden(), problems);
+        EXPECT_EQ(window->testSeam().tray.showsProblems(), problems);
+        EXPECT_TRUE(window->testSeam().tray.toolTip().endsWith("\nLast backup: " + shown))
+            << window->testSeam().tray.toolTip().toStdString();
+        EXPECT_EQ(window->testSeam().backupList.failureReason(0), step.listMark);
+        EXPECT_EQ(window->testSeam().backupList.failureReason(1), "");
+    }
+    EXPECT_TRUE(reporter.reports.isEmpty());
 }

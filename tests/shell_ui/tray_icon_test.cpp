@@ -1,6 +1,7 @@
 #include "shell_ui/tray_icon.h"
 
 #include <QAction>
+#include <QImage>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -133,4 +134,47 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
 
     tray.setAutoBackupOn(true);
     EXPECT_EQ(tray.contextMenu()->actions()[2]->text(), "Turn Off Auto Backup");
+}
+
+namespace {
+QImage Pixels(const QIcon& icon, int size) {
+    return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+// The warning variant comes in every size of the plain icon, and the icon follows the last
+// result: the tip tells the schedule and that result below the program's name.
+TEST(TrayIconTest, TheIconAndTipFollowTheLastResult) {
+    const QList<QSize> sizes = ProgramIcon().availableSizes();
+    EXPECT_EQ(ProgramWarningIcon().availableSizes(), sizes);
+    for (const QSize& size : sizes)
+        EXPECT_NE(Pixels(ProgramWarningIcon(), size.width()), Pixels(ProgramIcon(), size.width()))
+            << size.width();
+
+    TrayIcon tray;
+    tray.setInTray(true);
+    tray.setSchedule("Next backup at 14:05:30");
+    EXPECT_EQ(tray.toolTip(), "Tallowick\nNext backup at 14:05:30");
+    struct Step {
+        const char* result;
+        bool problems;
+    };
+    const Step steps[] = {
+        {"Auto Backup finished with 1 problem(s) at noon", true},
+        {"Auto Backup finished with 1 problem(s) at one", true},
+        {"Auto Backup Complete at two", false},
+        {"Auto Backup finished with 2 problem(s) at three", true},
+    };
+    for (const Step& step : steps) {
+        tray.setLastResult(step.result, step.problems);
+        EXPECT_EQ(tray.showsProblems(), step.problems) << step.result;
+        const QIcon& expected = step.problems ? ProgramWarningIcon() : ProgramIcon();
+        EXPECT_EQ(Pixels(TrayIconOf(tray)->icon(), 22), Pixels(expected, 22)) << step.result;
+        EXPECT_EQ(TrayIconOf(tray)->toolTip(),
+                  QString("Tallowick\nNext backup at 14:05:30\nLast backup: ") + step.result);
+    }
+    tray.setSchedule("Auto backup is off");
+    EXPECT_EQ(tray.toolTip(),
+              "Tallowick\nAuto backup is off\nLast backup: Auto Backup finished with 2 "
+              "problem(s) at three");
 }

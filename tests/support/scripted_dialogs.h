@@ -42,7 +42,7 @@ public:
     }
     bool openInDesktop(const QString& path) override {
         shown.append({"open", path, {}, {}});
-        return true;
+        return openSucceeds;
     }
     bool openAddress(const QString& address) override {
         shown.append({"address", address, {}, {}});
@@ -62,4 +62,5 @@ public:
     QQueue<QString> textAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
+    bool openSucceeds = true; // what openInDesktop answers
 };
