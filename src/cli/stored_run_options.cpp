@@ -6,9 +6,6 @@
 #include "core/platform.h"
 #include "core/settings_store.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 namespace {
 // A number setting; its failure names the key, as a person has to find it in the file.
 qint16 storedNumber(const SettingsStore& settings, const Setting& setting) {
@@ -18,13 +15,6 @@ qint16 storedNumber(const SettingsStore& settings, const Setting& setting) {
         throw Failure(QStringLiteral("The stored setting \"%1\" cannot be used: %2")
                           .arg(setting.key, failure.description()));
     }
-}
-
-QString desktopFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
-        throw Failure(QStringLiteral("The desktop folder is unknown"));
-    return QDir::toNativeSeparators(desktop) + QDir::separator();
 }
 } // namespace
 
@@ -36,7 +26,7 @@ BackupOptions StoredRunOptions(const SettingsStore& settings) {
     options.entries = list.entries();
 
     const QString path =
-        settings.contains(Settings::Path) ? settings.read(Settings::Path) : desktopFolder();
+        settings.contains(Settings::Path) ? settings.read(Settings::Path) : DesktopFolder();
     if (path.size() > kPathLimit)
         throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
                                      "has at most %2")

@@ -8,6 +8,10 @@
 // The system's own wording of an error number (errno on POSIX, GetLastError on Windows).
 QString SystemErrorText(unsigned long code);
 
+// The user's desktop folder with a trailing separator: where backups go until a folder is
+// chosen. Throws Failure when the system names none.
+QString DesktopFolder();
+
 // The folder that holds the executable, without a trailing separator.
 QString ProgramFolder();
 

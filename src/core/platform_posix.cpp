@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,13 @@
 
 QString SystemErrorText(unsigned long code) {
     return QString::fromLocal8Bit(std::strerror(static_cast<int>(code)));
+}
+
+QString DesktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        throw Failure(QStringLiteral("The desktop folder is unknown"));
+    return QDir::toNativeSeparators(desktop) + QDir::separator();
 }
 
 QString ProgramFolder() {

@@ -21,6 +21,13 @@ QString SystemErrorText(unsigned long code) {
     return wording;
 }
 
+QString DesktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        throw Failure(QStringLiteral("The desktop folder is unknown"));
+    return QDir::toNativeSeparators(desktop) + QDir::separator();
+}
+
 QString ProgramFolder() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }

@@ -9,20 +9,9 @@
 #include "core/step_guard.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QEvent>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTimer>
-
-namespace {
-QString desktopFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
-        throw Failure(QStringLiteral("The desktop folder is unknown"));
-    return QDir::toNativeSeparators(desktop) + QDir::separator();
-}
-} // namespace
 
 BackupFolderField::BackupFolderField(const Controls& controls, SettingsStore& settings,
                                      Dialogs& dialogs, FailureReporter& reporter, QObject* parent)
@@ -42,7 +31,7 @@ BackupFolderField::BackupFolderField(const Controls& controls, SettingsStore& se
 
 void BackupFolderField::restoreSettings(StepGuard& guard) {
     guard.step(146, [&] {
-        const QString path = m_settings.read(Settings::Path, desktopFolder());
+        const QString path = m_settings.read(Settings::Path, DesktopFolder());
         // No folder has a longer name; the field would cut such a text and store it cut.
         if (path.size() > kPathLimit)
             throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "

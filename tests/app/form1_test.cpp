@@ -50,11 +50,7 @@ protected:
 
     // Writes the given settings, as a previous run would have left them, then starts.
     void startWith(const QList<QPair<QString, QString>>& stored = {}) {
-        {
-            SettingsStore store;
-            for (const auto& [key, value] : stored)
-                store.write(key, value);
-        }
+        TestEnvironment::storeSettings(stored);
         start();
     }
     void start() {

@@ -44,11 +44,7 @@ protected:
     }
 
     void startWith(const QList<QPair<QString, QString>>& stored = {}) {
-        {
-            SettingsStore store;
-            for (const auto& [key, value] : stored)
-                store.write(key, value);
-        }
+        TestEnvironment::storeSettings(stored);
         window = std::make_unique<Form1>(&dialogs, &reporter);
         window->setQuitOnClose(false);
         window->testSeam().scheduler.testSeam().clock = [this] { return now; };

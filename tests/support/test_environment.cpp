@@ -1,5 +1,7 @@
 #include "support/test_environment.h"
 
+#include "core/settings_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +58,12 @@ void resetSettings() {
 void writeSettingsFile(const QByteArray& contents) {
     resetSettings();
     writeFile(settingsFile(), contents);
+}
+
+void storeSettings(const QList<QPair<QString, QString>>& stored) {
+    SettingsStore store;
+    for (const auto& [key, value] : stored)
+        store.write(key, value);
 }
 } // namespace TestEnvironment
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The process-wide test environment: HOME, XDG_CONFIG_HOME and TEMP point into one fresh
@@ -17,6 +19,8 @@ QString settingsFile();
 void resetSettings();
 // Replaces the settings file with raw INI text, as a user or another program might leave it.
 void writeSettingsFile(const QByteArray& contents);
+// Stores key and value pairs through the program's own store, as an earlier run would have.
+void storeSettings(const QList<QPair<QString, QString>>& stored);
 } // namespace TestEnvironment
 
 // Writes bytes to a file, creating its folders; fails the test when it cannot.
