@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -67,6 +68,8 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     , m_runner(new BackupRunner(this))
     , m_tray(new cSysTray(this)) {
     ui->setupUi(this);
+    // Docks and Wayland desktops match the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quennel.Tallowick"));
 #ifndef Q_OS_WIN
     ui->Check4->setText(QStringLiteral("Load this software on startup"));
 #endif
@@ -166,6 +169,9 @@ void Form1::start() {
         if (!m_listSaveTimer.isActive())
             m_listSaveTimer.start();
     });
+    // Larger than the screen, the buttons and the status line would be out of reach; the frame
+    // and the desktop's panels need a little room too.
+    resize(size().boundedTo(screen()->availableSize() * 0.9));
     if (ui->Check8->isChecked())
         showMinimized();
     else
@@ -189,7 +195,9 @@ void Form1::Form_Load() {
             RecordSampleFiles(ProgramFolder(), *m_settings);
     });
     guard.step(126, [&] { m_chrome->LoadHandPointer(); });
-    guard.step(130, [&] { ui->ListView1->header()->setStretchLastSection(false); });
+    // The file column fills the list as the window grows, so a long path keeps its file name
+    // in view.
+    guard.step(130, [&] { ui->ListView1->header()->setStretchLastSection(true); });
     guard.step(132, [&] { ui->ListView1->setColumnWidth(0, kColumnWidth); });
 
     QString files;
