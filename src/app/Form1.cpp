@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
@@ -62,6 +63,8 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     , m_runner(new BackupRunner(this))
     , m_tray(new TrayIcon(this)) {
     ui->setupUi(this);
+    // Docks and Wayland desktops match the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quennel.Tallowick"));
 #ifndef Q_OS_WIN
     ui->Check4->setText(QStringLiteral("Load this software on startup"));
 #endif
@@ -139,6 +142,9 @@ void Form1::start() {
         if (!m_listSaveTimer.isActive())
             m_listSaveTimer.start();
     });
+    // Larger than the screen, the buttons and the status line would be out of reach; the frame
+    // and the desktop's panels need a little room too.
+    resize(size().boundedTo(screen()->availableSize() * 0.9));
     if (m_options->startsInTray())
         showMinimized();
     else
@@ -163,7 +169,9 @@ void Form1::restoreSettings() {
             RecordSampleFiles(ProgramFolder(), *m_settings);
     });
     guard.step(126, [&] { m_chrome->loadHandPointer(); });
-    guard.step(130, [&] { ui->ListView1->header()->setStretchLastSection(false); });
+    // The file column fills the list as the window grows, so a long path keeps its file name
+    // in view.
+    guard.step(130, [&] { ui->ListView1->header()->setStretchLastSection(true); });
     guard.step(132, [&] { ui->ListView1->setColumnWidth(0, kColumnWidth); });
 
     QString files;

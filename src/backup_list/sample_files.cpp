@@ -9,6 +9,10 @@
 #include "folder_scan.h"
 #include "refusals.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -66,6 +70,33 @@ void RecordSampleFiles(const QString& programFolder, SettingsStore& settings) {
     settings.write(Settings::Snapshot, ScrambleSnapshot(paths.join(kPieceSeparator)));
 }
 
+QString UserSampleFolder() {
+    return QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/tallowick/Samples"));
+}
+
+namespace {
+// The user's copy of the sample file; an earlier copy stays as the user may have changed it.
+// Empty with reason set when no copy can be made.
+QString UserCopy(const QString& sample, QString& reason) {
+    const QString folder = UserSampleFolder();
+    const QString copy = folder + kSeparator + QFileInfo(sample).fileName();
+    if (FileExists(copy))
+        return copy;
+    if (!QDir().mkpath(folder)) {
+        reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
+        return {};
+    }
+    QFile source(sample);
+    if (!source.copy(copy)) {
+        reason = QStringLiteral("it cannot be copied to %1: %2").arg(folder, source.errorString());
+        return {};
+    }
+    return copy;
+}
+} // namespace
+
 bool IsInList(const BackupListModel& list, const QString& text) {
     return list.contains(text);
 }
@@ -73,10 +104,25 @@ bool IsInList(const BackupListModel& list, const QString& text) {
 void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& dialogs,
                      const QString& programFolder) {
     const QString stored = settings.read(Settings::Snapshot);
+    // Backups go beside their files by default, and an installed program's folder is not the
+    // user's to write.
+    const QFileInfo programSamples(SampleFolder(programFolder));
+    const bool listCopies = programSamples.isDir() && !programSamples.isWritable();
     Refusals refused;
     if (!stored.isEmpty()) {
-        for (const QString& piece : UnscrambleSnapshot(stored).split(kPieceSeparator)) {
-            if (!FileExists(piece) || IsInList(list, piece))
+        for (const QString& recorded : UnscrambleSnapshot(stored).split(kPieceSeparator)) {
+            if (!FileExists(recorded))
+                continue;
+            QString piece = recorded;
+            if (listCopies) {
+                QString reason;
+                piece = UserCopy(recorded, reason);
+                if (piece.isEmpty()) {
+                    refused.add(recorded, reason);
+                    continue;
+                }
+            }
+            if (IsInList(list, piece))
                 continue;
             const AddRefusal refusal = list.AddBackupEntry(piece);
             if (refusal != AddRefusal::None)
@@ -89,5 +135,5 @@ void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& di
                                         "these sample files are stored (so that you can view "
                                         "them before working with them)?"),
                          ApplicationTitle()))
-        dialogs.openInDesktop(SampleFolder(programFolder));
+        dialogs.openInDesktop(listCopies ? UserSampleFolder() : SampleFolder(programFolder));
 }

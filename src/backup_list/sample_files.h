@@ -22,6 +22,9 @@ QString UnscrambleSnapshot(const QString& stored);
 
 // The folder of example files beside the program.
 QString SampleFolder(const QString& programFolder);
+// The user's own copies of the example files, $XDG_DATA_HOME/tallowick/Samples, for a program
+// folder that cannot be written.
+QString UserSampleFolder();
 
 // Records the files of the sample folder, scrambled, as "Snapshot"; an empty record when the
 // folder holds none or is missing.
@@ -31,6 +34,8 @@ void RecordSampleFiles(const QString& programFolder, SettingsStore& settings);
 bool IsInList(const BackupListModel& list, const QString& text);
 
 // Adds the recorded sample files that still exist and are not listed yet, says what the list
-// refused, and offers to open the sample folder.
+// refused, and offers to open the sample folder. When the sample folder cannot be written, a
+// backup beside each file could not be made: the files are copied to the user's sample folder
+// first (an existing copy is kept) and the copies are listed.
 void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& dialogs,
                      const QString& programFolder);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +20,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,13 @@
 #include <unistd.h>
 
 namespace {
+// A Qt value as qDebug() shows it, for failure messages.
+template <typename T> std::string Shown(const T& value) {
+    QString text;
+    QDebug(&text).nospace() << value;
+    return text.toStdString();
+}
+
 // Keys start-up must not write on a first start.
 const QStringList kUnwrittenAtFirstStart = {"OftenIndex",      "StartStopState", "Check1",
                                             "Windows Startup", "Minimized",      "Files"};
@@ -414,4 +424,43 @@ TEST_F(Form1Test, ChromeCommands) {
     EXPECT_TRUE(dialogs.ofKind("message").last().text.startsWith(
         "Questions? Please contact Team Quennel at "));
     EXPECT_EQ(dialogs.ofKind("message").last().caption, "Tallowick");
+}
+
+TEST_F(Form1Test, TheWindowFitsTheScreenAndGivesAndTakesSpace) {
+    startWith();
+    // The name docks and Wayland desktops match the window by is that of the shipped entry.
+    EXPECT_TRUE(QFile::exists(QStringLiteral(DESKTOP_ENTRY_FOLDER "/") +
+                              QGuiApplication::desktopFileName() + ".desktop"))
+        << QGuiApplication::desktopFileName().toStdString();
+
+    // The first size is wider than this test screen: the window is made to fit it.
+    const QSize first = window->size();
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
+        << Shown(window->frameGeometry()) << " on " << Shown(window->screen()->availableGeometry());
+    const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LT(smallest.width(), first.width() * 3 / 4);
+    EXPECT_LT(smallest.height(), first.height() / 2);
+
+    auto* list = child<QTreeView>("ListView1");
+    const auto resizeTo = [&](QSize size) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }, 5000))
+            << Shown(window->size()) << " asked " << Shown(size);
+        QCoreApplication::sendPostedEvents();
+    };
+    resizeTo(smallest);
+    // What a person needs at once stays inside the window; the options scroll.
+    for (const char* name : {"ListView1", "PushButton7", "PushButton4", "PushButton9",
+                             "PushButton10", "optionScroll", "Frame1", "ProgressBar1"}) {
+        const auto* widget = child<QWidget>(name);
+        const QRect inWindow(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(window->rect().contains(inWindow)) << name << " " << Shown(inWindow);
+    }
+    const int narrowColumn = list->columnWidth(0);
+
+    resizeTo(QSize(first.width() + 300, first.height()));
+    EXPECT_GT(list->columnWidth(0), narrowColumn);
+    EXPECT_EQ(list->columnWidth(0), list->viewport()->width());
+    resizeTo(smallest);
+    EXPECT_EQ(list->columnWidth(0), narrowColumn);
 }

@@ -3,9 +3,11 @@
 #include "core/settings_store.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
+#include "support/unwritable_folder.h"
 
 #include "scratch_folder.h"
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +126,66 @@ TEST_F(SampleFilesTest, WithoutARecordNothingIsAdded) {
     LoadSampleFiles(list, settings, dialogs, program);
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(dialogs.ofKind("question").size(), 1);
+}
+
+// An installed program's sample folder cannot be written, so no backup could go beside a
+// sample: the samples are copied to the user's data folder and the copies are listed.
+class InstalledSampleFilesTest : public SampleFilesTest {
+protected:
+    void SetUp() override {
+        SampleFilesTest::SetUp();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        RecordSampleFiles(program, settings);
+    }
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    ScratchFolder dataHome;
+    const QString copies = dataHome.path() + "/tallowick/Samples";
+};
+
+TEST_F(InstalledSampleFilesTest, ListsCopiesInTheUsersFolderOnce) {
+    writeFile(copies + "/notes.txt", "changed by the user");
+    BackupListModel list;
+    {
+        const UnwritableFolder unwritable(samples);
+        if (!unwritable.made())
+            GTEST_SKIP() << "no way to make a folder refuse writes here (neither permissions, "
+                            "chattr +i nor a read-only bind mount)";
+        dialogs.yesNoAnswers << true << false;
+        LoadSampleFiles(list, settings, dialogs, program);
+        LoadSampleFiles(list, settings, dialogs, program);
+        QFile::remove(copies + "/figures.txt"); // the user's copy is gone: copied again
+        BackupListModel fresh;
+        LoadSampleFiles(fresh, settings, dialogs, program);
+        EXPECT_EQ(fresh.count(), 3);
+    }
+    EXPECT_EQ(UserSampleFolder(), copies);
+    EXPECT_EQ(list.entries(), QStringList({copies + "/Budget.csv", copies + "/figures.txt",
+                                           copies + "/notes.txt"}));
+    EXPECT_EQ(readFile(copies + "/Budget.csv"), "sample");
+    EXPECT_EQ(readFile(copies + "/figures.txt"), "sample");
+    EXPECT_EQ(readFile(copies + "/notes.txt"), "changed by the user"); // kept as it was
+    const auto opened = dialogs.ofKind("open");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].text, copies);
+    EXPECT_TRUE(dialogs.ofKind("message").isEmpty());
+    // The record still names the program's own samples.
+    EXPECT_TRUE(UnscrambleSnapshot(settings.read("Snapshot")).startsWith(samples + "/"));
+}
+
+TEST_F(InstalledSampleFilesTest, ASampleThatCannotBeCopiedIsNamedWithTheReason) {
+    writeFile(dataHome.path() + "/tallowick", "a file where the folder would go");
+    const UnwritableFolder unwritable(samples);
+    if (!unwritable.made())
+        GTEST_SKIP() << "no way to make a folder refuse writes here (neither permissions, "
+                        "chattr +i nor a read-only bind mount)";
+    BackupListModel list;
+    LoadSampleFiles(list, settings, dialogs, program);
+    EXPECT_EQ(list.count(), 0);
+    const auto messages = dialogs.ofKind("message");
+    ASSERT_EQ(messages.size(), 1);
+    for (const char* name : {"Budget.csv", "figures.txt", "notes.txt"})
+        EXPECT_TRUE(messages[0].text.contains(samples + "/" + name)) << name;
+    EXPECT_TRUE(messages[0].text.contains("the folder " + copies + " cannot be made"))
+        << messages[0].text.toStdString();
 }

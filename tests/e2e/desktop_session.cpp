@@ -228,7 +228,9 @@ bool DesktopSession::startXServer() {
     // -displayfd: the server picks a free display itself and writes its number when ready.
     const auto number = startAndReadLine(
         QStringLiteral("Xvfb"), QStringLiteral("Xvfb"),
-        {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+        {"-displayfd", "1", "-screen", "0",
+         QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()),
+         "-nolisten", "tcp", "-noreset"});
     bool ok = false;
     const int display = number ? number->toInt(&ok) : -1;
     if (!ok) {

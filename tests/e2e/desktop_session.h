@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -121,6 +122,8 @@ public:
     DesktopSession();
     ~DesktopSession();
 
+    // The X server's screen; set before start().
+    void setScreenSize(QSize size) { m_screenSize = size; }
     // Starts the X server, the window manager and the tray host; false with error() when not.
     bool start();
     const QString& error() const { return m_error; }
@@ -204,6 +207,7 @@ private:
     QString m_display;
     QString m_error;
     QString m_trayHostWindow;
+    QSize m_screenSize{1280, 800};
     QElapsedTimer m_lastClick;
     QProcessEnvironment m_environment;
     std::deque<std::unique_ptr<ChildProcess>> m_processes;
