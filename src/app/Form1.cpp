@@ -43,8 +43,6 @@ namespace {
 const QString kBalloonText = QStringLiteral(
     "has been minimized to the system tray.\r\nClick on the blue 'Q' icon (Q for Quennel) to "
     "bring the software back.");
-constexpr int kTwipsPerPixel = 15;
-constexpr int kColumnWidth = 7000 / kTwipsPerPixel;
 // How long a close waits for a run to reach a safe point before it ends the process anyway.
 constexpr int kCloseWaitMs = 5000;
 
@@ -114,14 +112,14 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     connect(new FailureNotices(*m_runner, *m_tray, this), &FailureNotices::showWindowRequested,
             this, &Form1::restoreFromTray);
 
-    m_listSaveTimer.setSingleShot(true);
-    m_listSaveTimer.setInterval(1000);
-    connect(&m_listSaveTimer, &QTimer::timeout, this, &Form1::storeBackupList);
     // A termination request or the end of the desktop session closes the window as its
     // close box would.
     connect(new TerminationSignals(this), &TerminationSignals::terminationRequested, this,
             &QWidget::close);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &Form1::storeBackupList);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        StepGuard guard(FailureLocation::Closing, m_reporter);
+        m_listController->storeList(guard);
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!m_closing)
             close();
@@ -136,12 +134,8 @@ Form1::TestSeam Form1::testSeam() {
 
 void Form1::start() {
     restoreSettings();
-    // From here on, not while start-up loads it, every change of the list reaches "Files"
-    // within a second: one write for a burst of changes.
-    connect(m_list, &BackupListModel::listChanged, this, [this] {
-        if (!m_listSaveTimer.isActive())
-            m_listSaveTimer.start();
-    });
+    // From here on, not while start-up loads it.
+    m_listController->storeChanges();
     // Larger than the screen, the buttons and the status line would be out of reach; the frame
     // and the desktop's panels need a little room too.
     resize(size().boundedTo(screen()->availableSize() * 0.9));
@@ -169,17 +163,7 @@ void Form1::restoreSettings() {
             RecordSampleFiles(ProgramFolder(), *m_settings);
     });
     guard.step(126, [&] { m_chrome->loadHandPointer(); });
-    // The file column fills the list as the window grows, so a long path keeps its file name
-    // in view.
-    guard.step(130, [&] { ui->ListView1->header()->setStretchLastSection(true); });
-    guard.step(132, [&] { ui->ListView1->setColumnWidth(0, kColumnWidth); });
-
-    QString files;
-    guard.step(134, [&] { files = m_settings->read(Settings::Files); });
-    if (!files.isEmpty()) {
-        guard.step(136, [&] { LoadBackupList(*m_list, files); });
-    }
-
+    m_listController->restoreSettings(guard);
     m_folderField->restoreSettings(guard);
     m_scheduler->restoreSettings(guard);
 
@@ -275,20 +259,9 @@ void Form1::closeEvent(QCloseEvent* event) {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void Form1::storeBackupList() {
-    m_listSaveTimer.stop();
-    StepGuard guard(FailureLocation::Closing, m_reporter);
-    guard.step(108, [&] { m_settings->write(Settings::Files, SaveBackupList(*m_list)); });
-}
-
 void Form1::storeBeforeClose() {
     StepGuard guard(FailureLocation::Closing, m_reporter);
-    QString text;
-    guard.step(100, [&] { text = SaveBackupList(*m_list); });
-    guard.step(108, [&] {
-        m_listSaveTimer.stop();
-        m_settings->write(Settings::Files, text);
-    });
+    m_listController->storeList(guard);
     guard.step(110, [&] { m_scheduler->stopForClose(); });
     guard.step(112, [&] { m_tray->setInTray(false); });
 }

@@ -66,7 +66,6 @@ private:
     void showTemporaryFolderProblem(const QString& problem);
     // What the next run would be given: the list, the options and the folder as shown now.
     BackupOptions runOptions() const;
-    void storeBackupList();
 
     std::unique_ptr<Ui::Form1> ui;
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -85,9 +84,6 @@ private:
     BackupFolderField* m_folderField = nullptr;
     BackupListController* m_listController = nullptr;
     RunEnvironment m_environment;
-    // The list is stored within a second of every change, not only at close, so a killed or
-    // logged-out program loses nothing.
-    QTimer m_listSaveTimer;
     bool m_hiddenToTray = false;
     bool m_closing = false;
     bool m_closed = false;

@@ -13,6 +13,7 @@
 #include "sample_files.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QPixmap>
 
 namespace {
@@ -22,6 +23,11 @@ const QString kAllFilesFilter = QStringLiteral("All Files (*.*)");
 #else
 const QString kAllFilesFilter = QStringLiteral("All Files (*)");
 #endif
+} // namespace
+
+namespace {
+// 7000 twips at 15 twips a pixel.
+constexpr int kFileColumnWidth = 7000 / 15;
 } // namespace
 
 BackupListController::BackupListController(BackupListView* listView1, QAbstractButton* addFiles,
@@ -57,6 +63,37 @@ BackupListController::BackupListController(BackupListView* listView1, QAbstractB
     connect(m_scanner, &FolderScanner::failureFound, this,
             [this](const FailureReport& failure) { m_reporter.report(failure); });
     connect(m_scanner, &FolderScanner::finished, this, &BackupListController::finishJob);
+}
+
+void BackupListController::restoreSettings(StepGuard& guard) {
+    // The file column fills the list as the window grows, so a long path keeps its file name
+    // in view; 7000 twips is its least width.
+    guard.step(130, [&] { m_view->header()->setStretchLastSection(true); });
+    guard.step(132, [&] { m_view->setColumnWidth(0, kFileColumnWidth); });
+    QString files;
+    guard.step(134, [&] { files = m_settings.read(Settings::Files); });
+    if (!files.isEmpty())
+        guard.step(136, [&] { LoadBackupList(m_list, files); });
+}
+
+void BackupListController::storeChanges() {
+    m_storeTimer.setSingleShot(true);
+    m_storeTimer.setInterval(1000);
+    connect(&m_storeTimer, &QTimer::timeout, this, [this] {
+        StepGuard guard(FailureLocation::Closing, m_reporter);
+        storeList(guard);
+    });
+    connect(&m_list, &BackupListModel::listChanged, this, [this] {
+        if (!m_storeTimer.isActive())
+            m_storeTimer.start();
+    });
+}
+
+void BackupListController::storeList(StepGuard& guard) {
+    m_storeTimer.stop();
+    QString text;
+    guard.step(100, [&] { text = SaveBackupList(m_list); });
+    guard.step(108, [&] { m_settings.write(Settings::Files, text); });
 }
 
 BackupListController::~BackupListController() {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class BackupListModel;
 class BackupListView;
@@ -14,6 +15,7 @@ class FailureReporter;
 class FolderScanner;
 class QAbstractButton;
 class SettingsStore;
+class StepGuard;
 
 // Connects the backup list's view and buttons to the list: adding files by dialog, a
 // folder's files, dropped items and the sample files; removing, clearing and reordering.
@@ -26,6 +28,13 @@ public:
                          SettingsStore& settings, Dialogs& dialogs, FailureReporter& reporter,
                          BusyState& busy, QString programFolder, QObject* parent = nullptr);
     ~BackupListController() override;
+
+    // The start-up's steps 130 to 136: the file column, then the stored list ("Files").
+    void restoreSettings(StepGuard& guard);
+    // From now on every change of the list is stored within a second: one write for a burst.
+    void storeChanges();
+    // Stores the list at once, as steps 100 and 108 of guard (the close, the session's end).
+    void storeList(StepGuard& guard);
 
     void addFiles();                           // PushButton7
     void addFolder();                          // PushButton4
@@ -51,6 +60,9 @@ private:
     QPointer<BackupListView> m_view;
     BackupListModel& m_list;
     SettingsStore& m_settings;
+    // Stores the list a second after the last of a burst of changes, so a killed or
+    // logged-out program loses nothing.
+    QTimer m_storeTimer;
     Dialogs& m_dialogs;
     FailureReporter& m_reporter;
     BusyState& m_busy;
