@@ -62,9 +62,8 @@ void BackupListController::addFiles() {
     StepGuard guard{FailureLocation::AddFiles, m_reporter};
     QStringList chosen;
     guard.step(100, [&] {
-        chosen = m_dialogs.chooseFiles(
-            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            QStringLiteral("All Files (*.*)"));
+        chosen = m_dialogs.chooseFiles(tr("Add File(s) - Hold Ctrl to select multiple files"),
+                                       tr("All Files (*.*)"));
     });
     if (chosen.isEmpty())
         return;
@@ -76,7 +75,7 @@ void BackupListController::addFiles() {
         for (const QString& each : std::as_const(chosen)) {
             const QString path = chosen.size() == 1 ? each : NormalizeBackslashes(each);
             if (HasBadFileName(path))
-                refused.add(path, kBadNameReason);
+                refused.addBadName(path);
             else
                 accepted.append(path);
         }
@@ -89,10 +88,9 @@ void BackupListController::addFolder() {
     StepGuard guard{FailureLocation::AddFolder, m_reporter};
     QString extension;
     guard.step(100, [&] {
-        extension = m_dialogs.askText(
-            QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt "
-                           "files, doc for all doc files, etc.)"),
-            ApplicationTitle(), m_settings.read(Settings::Extension));
+        extension = m_dialogs.askText(tr("Enter file extension to load:\r\r(* for all files, txt "
+                                         "for all txt files, doc for all doc files, etc.)"),
+                                      ApplicationTitle(), m_settings.read(Settings::Extension));
     });
     if (extension.isEmpty())
         return;
@@ -100,9 +98,8 @@ void BackupListController::addFolder() {
     QString lastFolderPath;
     guard.step(104, [&] { lastFolderPath = m_settings.read(Settings::LastFolder); });
     QString chosen;
-    guard.step(106, [&] {
-        chosen = m_dialogs.chooseFolder(QStringLiteral("Please select folder:"), lastFolderPath);
-    });
+    guard.step(
+        106, [&] { chosen = m_dialogs.chooseFolder(tr("Please select folder:"), lastFolderPath); });
     if (chosen.isEmpty())
         return;
     lastFolderPath = chosen;

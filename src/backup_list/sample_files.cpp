@@ -9,6 +9,7 @@
 #include "folder_scan.h"
 #include "refusals.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
@@ -85,9 +86,11 @@ void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& di
     }
     if (!refused.isEmpty())
         dialogs.showMessage(refused.message(), ApplicationTitle());
-    if (dialogs.askYesNo(QStringLiteral("Would you like this software to open the folder where "
-                                        "these sample files are stored (so that you can view "
-                                        "them before working with them)?"),
+    if (dialogs.askYesNo(QCoreApplication::translate(
+                             "SampleFiles",
+                             "Would you like this software to open the folder where these sample "
+                             "files are stored (so that you can view them before working with "
+                             "them)?"),
                          ApplicationTitle()))
         dialogs.openInDesktop(SampleFolder(programFolder));
 }

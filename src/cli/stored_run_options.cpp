@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/settings_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -15,7 +16,8 @@ qint16 storedNumber(const SettingsStore& settings, const Setting& setting) {
     try {
         return toWholeNumber(settings.read(setting));
     } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("The stored setting \"%1\" cannot be used: %2")
+        throw Failure(QCoreApplication::translate("StoredRunOptions",
+                                                  "The stored setting \"%1\" cannot be used: %2")
                           .arg(setting.key, failure.description()));
     }
 }
@@ -23,7 +25,8 @@ qint16 storedNumber(const SettingsStore& settings, const Setting& setting) {
 QString desktopFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())
-        throw Failure(QStringLiteral("The desktop folder is unknown"));
+        throw Failure(
+            QCoreApplication::translate("StoredRunOptions", "The desktop folder is unknown"));
     return QDir::toNativeSeparators(desktop) + QDir::separator();
 }
 } // namespace
@@ -38,8 +41,9 @@ BackupOptions StoredRunOptions(const SettingsStore& settings) {
     const QString path =
         settings.contains(Settings::Path) ? settings.read(Settings::Path) : desktopFolder();
     if (path.size() > kPathLimit)
-        throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
-                                     "has at most %2")
+        throw Failure(QCoreApplication::translate("StoredRunOptions",
+                                                  "The stored backup folder is %1 characters "
+                                                  "long; a path has at most %2")
                           .arg(path.size())
                           .arg(kPathLimit));
 

@@ -11,10 +11,15 @@
 #include <windows.h>
 
 QString SystemErrorText(unsigned long code) {
+    // The English wording where the system has it: it goes into the history log's lines too.
     wchar_t* text = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    for (const DWORD language : {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), DWORD{0}}) {
+        if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(code), language,
+                           reinterpret_cast<wchar_t*>(&text), 0, nullptr) != 0)
+            break;
+    }
     const QString wording =
         text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Error %1").arg(code);
     LocalFree(text);
