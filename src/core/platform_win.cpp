@@ -13,7 +13,8 @@
 QString SystemErrorText(unsigned long code) {
     // The English wording where the system has it: it goes into the history log's lines too.
     wchar_t* text = nullptr;
-    for (const DWORD language : {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), DWORD{0}}) {
+    for (const DWORD language :
+         {static_cast<DWORD>(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), DWORD{0}}) {
         if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, static_cast<DWORD>(code), language,
