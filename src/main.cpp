@@ -1,12 +1,15 @@
 #include "app/Form1.h"
 #include "app/single_instance.h"
+#include "app/translations.h"
 #include "cli/backup_now.h"
 #include "cli/command_line.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -14,32 +17,39 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = ParseCommandLine(arguments);
 
+    // Only the window needs a display; Qt would abort without one.
+    const bool showsWindow =
+        commandLine.request == CommandLine::Request::Window && HasGraphicalSession();
+    const std::unique_ptr<QCoreApplication> application =
+        showsWindow ? std::make_unique<QApplication>(argc, argv)
+                    : std::make_unique<QCoreApplication>(argc, argv);
+    InstallTranslator(*application, QLocale());
+
     QTextStream out(stdout);
     QTextStream errors(stderr);
     switch (commandLine.request) {
-    case CommandLine::Request::Exit:
-        (commandLine.toStandardError ? errors : out) << commandLine.text << Qt::flush;
-        return commandLine.exitStatus;
-    case CommandLine::Request::BackupNow: {
-        QCoreApplication application(argc, argv);
-        return BackupNow(out, errors);
+    case CommandLine::Request::Exit: {
+        // Parsed again now that there is a translator: its texts in the person's language.
+        const CommandLine translated = ParseCommandLine(arguments);
+        (translated.toStandardError ? errors : out) << translated.text << Qt::flush;
+        return translated.exitStatus;
     }
+    case CommandLine::Request::BackupNow:
+        return BackupNow(out, errors);
     case CommandLine::Request::Window:
         break;
     }
 
-    // Qt would abort without a display; say what to do instead.
-    if (!HasGraphicalSession()) {
+    if (!showsWindow) {
         errors << NoGraphicalSessionText() << Qt::endl;
         return ExitProblem;
     }
-    QApplication application(argc, argv);
     SingleInstance instance;
-    const SingleInstance::Outcome outcome = instance.claim(application.arguments().mid(1));
+    const SingleInstance::Outcome outcome = instance.claim(application->arguments().mid(1));
     if (outcome != SingleInstance::Outcome::RunningCopy)
         return outcome == SingleInstance::Outcome::HandedOver ? 0 : 1;
     Form1 window;
     QObject::connect(&instance, &SingleInstance::wishReceived, &window, &Form1::restoreFromTray);
     window.start();
-    return application.exec();
+    return application->exec();
 }

@@ -1,7 +1,8 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 
 # Debian packages that building and running the program need (run.sh).
-TALLOWICK_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev p7zip-full)
+TALLOWICK_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev
+    p7zip-full)
 # What the tests and the package check need besides (test.sh): a private desktop, file systems
 # to make, and the Debian packaging tools.
 TALLOWICK_TEST_PACKAGES=(libgtest-dev

@@ -64,7 +64,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     // Docks and Wayland desktops match the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quennel.Tallowick"));
 #ifndef Q_OS_WIN
-    ui->Check4->setText(QStringLiteral("Load this software on startup"));
+    ui->Check4->setText(tr("Load this software on startup"));
 #endif
     // Hidden in the tray, the window is still the program: closing a dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -194,11 +194,10 @@ BackupOptions Form1::runOptions() const {
 }
 
 void Form1::showTemporaryFolderProblem(const QString& problem) {
-    m_dialogs.showWarning(problem + QStringLiteral("\n\nZip backups and the history log are off "
-                                                   "until this is mended."),
-                          ApplicationTitle());
-    m_scheduler->setStatus(QStringLiteral("No temporary folder: zip backups and the history log "
-                                          "are off."));
+    m_dialogs.showWarning(
+        tr("%1\n\nZip backups and the history log are off until this is mended.").arg(problem),
+        ApplicationTitle());
+    m_scheduler->setStatus(tr("No temporary folder: zip backups and the history log are off."));
 }
 
 void Form1::visitHomePageNowAndThen() {
@@ -234,7 +233,9 @@ void Form1::hideToTrayOnFirstMinimise() {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         hide();
     });
-    m_tray->showBalloon(kBalloonText, kProductName, 5, true);
+    m_tray->showBalloon(tr("has been minimized to the system tray.\r\nClick on the blue 'Q' icon "
+                           "(Q for Quennel) to bring the software back."),
+                        kProductName, 5, true);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

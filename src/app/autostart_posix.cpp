@@ -1,5 +1,6 @@
 #include "autostart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,9 +64,16 @@ QByteArray EntryText(const QString& executablePath) {
         .toUtf8();
 }
 
-AutostartResult Failed(const QString& what, const QString& path, const QString& reason) {
+AutostartResult NotWritten(const QString& path, const QString& reason) {
     return {false,
-            QStringLiteral("The start-up entry %1 cannot be %2: %3.").arg(path, what, reason)};
+            QCoreApplication::translate("Autostart", "The start-up entry %1 cannot be written: %2.")
+                .arg(path, reason)};
+}
+
+AutostartResult NotDeleted(const QString& path, const QString& reason) {
+    return {false,
+            QCoreApplication::translate("Autostart", "The start-up entry %1 cannot be deleted: %2.")
+                .arg(path, reason)};
 }
 } // namespace
 
@@ -79,13 +87,12 @@ AutostartResult RegisterAtLogOn(const QString& executablePath, const QString& co
     std::filesystem::create_directories(
         QFile::encodeName(QFileInfo(entryPath).absolutePath()).toStdString(), error);
     if (error)
-        return Failed(QStringLiteral("written"), entryPath,
-                      QString::fromStdString(error.message()));
+        return NotWritten(entryPath, QString::fromStdString(error.message()));
 
     QSaveFile entry(entryPath);
     const QByteArray text = EntryText(QFileInfo(executablePath).absoluteFilePath());
     if (!entry.open(QIODevice::WriteOnly) || entry.write(text) != text.size() || !entry.commit())
-        return Failed(QStringLiteral("written"), entryPath, entry.errorString());
+        return NotWritten(entryPath, entry.errorString());
     return {true, {}};
 }
 
@@ -95,8 +102,7 @@ AutostartResult UnregisterAtLogOn(const QString& configHome) {
     std::filesystem::remove(QFile::encodeName(entryPath).toStdString(), error);
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory)
-        return Failed(QStringLiteral("deleted"), entryPath,
-                      QString::fromStdString(error.message()));
+        return NotDeleted(entryPath, QString::fromStdString(error.message()));
     return {true, {}};
 }
 

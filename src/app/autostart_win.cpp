@@ -1,5 +1,6 @@
 #include "autostart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -12,12 +13,11 @@ const QString kRunKey =
     QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString kValueName = QStringLiteral("Tallowick");
 
-AutostartResult Outcome(const QSettings& runKey, const QString& what) {
+// refusal: the untranslated text naming the value (%1) and the key (%2).
+AutostartResult Outcome(const QSettings& runKey, const char* refusal) {
     if (runKey.status() == QSettings::NoError)
         return {true, {}};
-    return {false, QStringLiteral("The start-up value %1 under %2 cannot be %3: the registry "
-                                  "refused access.")
-                       .arg(kValueName, kRunKey, what)};
+    return {false, QCoreApplication::translate("Autostart", refusal).arg(kValueName, kRunKey)};
 }
 } // namespace
 
@@ -33,7 +33,9 @@ AutostartResult RegisterAtLogOn(const QString& executablePath, const QString& co
     const QString command = QDir::toNativeSeparators(QFileInfo(executablePath).absoluteFilePath());
     runKey.setValue(kValueName, QStringLiteral("\"%1\"").arg(command));
     runKey.sync();
-    return Outcome(runKey, QStringLiteral("written"));
+    return Outcome(runKey, QT_TRANSLATE_NOOP("Autostart", "The start-up value %1 under %2 cannot "
+                                                          "be written: the registry refused "
+                                                          "access."));
 }
 
 AutostartResult UnregisterAtLogOn(const QString& configHome) {
@@ -41,7 +43,9 @@ AutostartResult UnregisterAtLogOn(const QString& configHome) {
     QSettings runKey(kRunKey, QSettings::NativeFormat);
     runKey.remove(kValueName);
     runKey.sync();
-    return Outcome(runKey, QStringLiteral("deleted"));
+    return Outcome(runKey, QT_TRANSLATE_NOOP("Autostart", "The start-up value %1 under %2 cannot "
+                                                          "be deleted: the registry refused "
+                                                          "access."));
 }
 
 bool IsRegisteredAtLogOn(const QString& configHome) {

@@ -2,6 +2,7 @@
 
 #include "core/failure_report.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -12,6 +13,8 @@ class QWidget;
 // caller. A report identical to one already waiting is not queued again, so a fault that
 // repeats every second while nobody is at the screen cannot pile up boxes.
 class MessageBoxReporter : public FailureReporter {
+    Q_DECLARE_TR_FUNCTIONS(MessageBoxReporter)
+
 public:
     explicit MessageBoxReporter(QWidget* owner)
         : m_owner(owner) {}

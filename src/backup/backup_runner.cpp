@@ -51,7 +51,7 @@ BackupRunner::~BackupRunner() {
 bool BackupRunner::start(const BackupOptions& options, QString* refusal) {
     if (m_running) {
         if (refusal)
-            *refusal = QStringLiteral("A backup is already running.");
+            *refusal = tr("A backup is already running.");
         return false;
     }
     m_running = true;

@@ -5,6 +5,7 @@
 #include "core/history_log.h"
 #include "run_context.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 RunContext::RunContext(const BackupOptions& options, RunObserver& observer)
@@ -36,21 +37,24 @@ void RunContext::log(int step, const QStringList& lines) {
     });
 }
 
+// The status line is for the screen, in the person's language; the history lines stay English.
 RunSummary RunContext::summary() const {
     QString status;
     if (stopped)
-        status = QStringLiteral("Auto Backup stopped at ") + now();
+        status = QCoreApplication::translate("BackupRun", "Auto Backup stopped at %1").arg(now());
     else if (problems > 0)
-        status = QStringLiteral("Auto Backup finished with %1 problem(s) at %2")
-                     .arg(problems)
-                     .arg(now());
+        status = QCoreApplication::translate("BackupRun",
+                                             "Auto Backup finished with %1 problem(s) at %2")
+                     .arg(QString::number(problems), now());
     else
-        status = QStringLiteral("Auto Backup Complete at ") + now();
+        status = QCoreApplication::translate("BackupRun", "Auto Backup Complete at %1").arg(now());
     // Point to the log only when it holds what happened.
     if (!logProblem.isEmpty())
-        status += QStringLiteral(" - the history log could not be written: ") + logProblem;
+        status +=
+            QCoreApplication::translate("BackupRun", " - the history log could not be written: %1")
+                .arg(logProblem);
     else if (problems > 0 && !stopped)
-        status += QStringLiteral(" - see the history log");
+        status += QCoreApplication::translate("BackupRun", " - see the history log");
     return RunSummary{status, count(), problems, stopped};
 }
 
@@ -66,11 +70,13 @@ QString SourceProblem(const QString& path) {
 RunSummary SaveAll(const BackupOptions& options, RunObserver& observer) {
     RunContext run(options, observer);
     if (options.entries.isEmpty())
-        return RunSummary{QStringLiteral("No files added to backup."), 0, 0, false};
+        return RunSummary{QCoreApplication::translate("BackupRun", "No files added to backup."), 0,
+                          0, false};
     const bool needsFolder =
         options.zipMode || options.destination == DestinationChoice::FixedFolder;
     if (needsFolder && options.destinationFolder.trimmed().isEmpty())
-        return RunSummary{QStringLiteral("No backup folder chosen."), run.count(), 0, false};
+        return RunSummary{QCoreApplication::translate("BackupRun", "No backup folder chosen."),
+                          run.count(), 0, false};
     if (options.zipMode)
         return RunZip(run);
     return RunPerFile(run);

@@ -18,14 +18,14 @@
 
 namespace {
 // On Windows "*.*" matches every file; elsewhere it would hide the names without a dot.
+QString allFilesFilter() {
 #ifdef Q_OS_WIN
-const QString kAllFilesFilter = QStringLiteral("All Files (*.*)");
+    return BackupListController::tr("All Files (*.*)");
 #else
-const QString kAllFilesFilter = QStringLiteral("All Files (*)");
+    return BackupListController::tr("All Files (*)");
 #endif
-} // namespace
+}
 
-namespace {
 // 7000 twips at 15 twips a pixel.
 constexpr int kFileColumnWidth = 7000 / 15;
 } // namespace
@@ -108,8 +108,8 @@ void BackupListController::addFiles() {
     StepGuard guard{FailureLocation::AddFiles, m_reporter};
     QStringList chosen;
     guard.step(100, [&] {
-        chosen = m_dialogs.chooseFiles(
-            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), kAllFilesFilter);
+        chosen = m_dialogs.chooseFiles(tr("Add File(s) - Hold Ctrl to select multiple files"),
+                                       allFilesFilter());
     });
     if (chosen.isEmpty())
         return;
@@ -121,7 +121,7 @@ void BackupListController::addFiles() {
         for (const QString& each : std::as_const(chosen)) {
             const QString path = chosen.size() == 1 ? each : NormalizeBackslashes(each);
             if (HasBadFileName(path))
-                refused.add(path, kBadNameReason);
+                refused.addBadName(path);
             else
                 accepted.append(path);
         }
@@ -134,10 +134,9 @@ void BackupListController::addFolder() {
     StepGuard guard{FailureLocation::AddFolder, m_reporter};
     QString extension;
     guard.step(100, [&] {
-        extension = m_dialogs.askText(
-            QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt "
-                           "files, doc for all doc files, etc.)"),
-            ApplicationTitle(), m_settings.read(Settings::Extension));
+        extension = m_dialogs.askText(tr("Enter file extension to load:\r\r(* for all files, txt "
+                                         "for all txt files, doc for all doc files, etc.)"),
+                                      ApplicationTitle(), m_settings.read(Settings::Extension));
     });
     if (extension.isEmpty())
         return;
@@ -145,9 +144,8 @@ void BackupListController::addFolder() {
     QString lastFolderPath;
     guard.step(104, [&] { lastFolderPath = m_settings.read(Settings::LastFolder); });
     QString chosen;
-    guard.step(106, [&] {
-        chosen = m_dialogs.chooseFolder(QStringLiteral("Please select folder:"), lastFolderPath);
-    });
+    guard.step(
+        106, [&] { chosen = m_dialogs.chooseFolder(tr("Please select folder:"), lastFolderPath); });
     if (chosen.isEmpty())
         return;
     lastFolderPath = chosen;

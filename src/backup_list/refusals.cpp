@@ -7,6 +7,10 @@
 namespace {
 // More than this many refusals are counted rather than named: a box must fit on the screen.
 constexpr qsizetype kMostNamed = 10;
+
+QString badNameReason() {
+    return Refusals::tr("it has bad characters in the filename");
+}
 } // namespace
 
 bool HasBadFileName(const QString& path) {
@@ -26,9 +30,14 @@ void Refusals::add(const QString& path, const QString& reason) {
     m_perReason.append({reason, 1});
 }
 
+void Refusals::addBadName(const QString& path) {
+    add(path, badNameReason());
+}
+
 void Refusals::addBadNames(const QStringList& paths) {
+    const QString reason = badNameReason();
     for (const QString& path : paths)
-        add(path, kBadNameReason);
+        add(path, reason);
 }
 
 void Refusals::addRefusedByList(const QList<BackupListModel::Refused>& refused) {
@@ -40,13 +49,12 @@ QString Refusals::message() const {
     QStringList parts;
     if (m_count <= kMostNamed) {
         for (const Named& each : m_named)
-            parts.append(each.path + QStringLiteral("\r\rwas not added because ") + each.reason +
-                         QLatin1Char('.'));
+            parts.append(tr("%1\r\rwas not added because %2.").arg(each.path, each.reason));
         return parts.join(QStringLiteral("\r\r"));
     }
     const QLocale locale;
-    parts.append(QStringLiteral("%1 files were not added:").arg(locale.toString(m_count)));
+    parts.append(tr("%1 files were not added:").arg(locale.toString(m_count)));
     for (const auto& [reason, count] : m_perReason)
-        parts.append(QStringLiteral("%1 because %2.").arg(locale.toString(count), reason));
+        parts.append(tr("%1 because %2.").arg(locale.toString(count), reason));
     return parts.join(QLatin1Char('\r'));
 }

@@ -2,13 +2,12 @@
 
 #include "backup_list_model.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <utility>
-
-inline const QString kBadNameReason = QStringLiteral("it has bad characters in the filename");
 
 // True when the file's attributes cannot be read under this name: the system cannot resolve
 // the name it is given.
@@ -18,9 +17,13 @@ bool HasBadFileName(const QString& path);
 // at its end: each path with its reason, or, when there are many, their count per reason. Only
 // the first few paths are kept, so a command that meets a million of them stays small.
 class Refusals {
+    Q_DECLARE_TR_FUNCTIONS(Refusals)
+
 public:
     // reason completes the sentence "... was not added because ".
     void add(const QString& path, const QString& reason);
+    // A path refused for a name the system cannot resolve (see HasBadFileName).
+    void addBadName(const QString& path);
     void addBadNames(const QStringList& paths);
     void addRefusedByList(const QList<BackupListModel::Refused>& refused);
 

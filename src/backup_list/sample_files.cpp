@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
@@ -131,9 +132,11 @@ void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& di
     }
     if (!refused.isEmpty())
         dialogs.showMessage(refused.message(), ApplicationTitle());
-    if (dialogs.askYesNo(QStringLiteral("Would you like this software to open the folder where "
-                                        "these sample files are stored (so that you can view "
-                                        "them before working with them)?"),
+    if (dialogs.askYesNo(QCoreApplication::translate(
+                             "SampleFiles",
+                             "Would you like this software to open the folder where these sample "
+                             "files are stored (so that you can view them before working with "
+                             "them)?"),
                          ApplicationTitle()))
         dialogs.openInDesktop(listCopies ? UserSampleFolder() : SampleFolder(programFolder));
 }

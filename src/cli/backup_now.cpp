@@ -9,6 +9,7 @@
 #include "core/settings_store.h"
 #include "stored_run_options.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace {
@@ -28,9 +29,8 @@ public:
     }
 
     void failure(const FailureReport& report) override {
-        problem(QStringLiteral("%1 (%2at line %3)")
-                    .arg(report.description, report.location)
-                    .arg(report.step));
+        problem(QCoreApplication::translate("BackupNow", "%1 (%2at line %3)")
+                    .arg(report.description, report.location, QString::number(report.step)));
     }
 
     void problem(const QString& line) {
@@ -64,8 +64,9 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     const bool usesFolder =
         options.zipMode || options.destination == DestinationChoice::FixedFolder;
     if (!options.entries.isEmpty() && usesFolder && options.destinationFolder.trimmed().isEmpty()) {
-        errors << QStringLiteral("No backup folder chosen: the stored backup folder (\"Path\") is "
-                                 "empty.")
+        errors << QCoreApplication::translate("BackupNow",
+                                              "No backup folder chosen: the stored backup folder "
+                                              "(\"Path\") is empty.")
                << Qt::endl;
         return ExitUsageError;
     }
@@ -73,8 +74,9 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     PrintingObserver observer(out);
     const RunEnvironment environment = ResolveRunEnvironment();
     if (!environment.problem.isEmpty() && !options.entries.isEmpty())
-        observer.problem(environment.problem +
-                         QStringLiteral(": zip backups and the history log are off."));
+        observer.problem(
+            QCoreApplication::translate("BackupNow", "%1: zip backups and the history log are off.")
+                .arg(environment.problem));
     options.temporaryFolder = environment.temporaryFolder;
     options.programFolder = environment.programFolder;
     options.historyLogPath = environment.historyLogPath;
@@ -89,11 +91,14 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     if (observer.finished() < summary.entries)
         observer.problem(summary.status);
     QString closing =
-        QStringLiteral("Backed up %1 of %2 file(s)").arg(observer.backedUp()).arg(summary.entries);
+        QCoreApplication::translate("BackupNow", "Backed up %1 of %2 file(s)")
+            .arg(QString::number(observer.backedUp()), QString::number(summary.entries));
     if (observer.problems() > 0)
-        closing += QStringLiteral("; %1 problem(s)").arg(observer.problems());
+        closing +=
+            QCoreApplication::translate("BackupNow", "; %1 problem(s)").arg(observer.problems());
     if (!options.historyLogPath.isEmpty())
-        closing += QStringLiteral("; history log: ") + options.historyLogPath;
+        closing += QCoreApplication::translate("BackupNow", "; history log: %1")
+                       .arg(options.historyLogPath);
     out << closing << QStringLiteral(".") << Qt::endl;
     return observer.problems() > 0 ? ExitProblem : ExitSuccess;
 }

@@ -10,8 +10,9 @@ enum ExitStatus : int {
     ExitUsageError = 2, // an option or a stored setting that cannot be used
 };
 
-// What the command line asks for. Parsed before any application object exists, so that
-// --help and --version work without a display.
+// What the command line asks for. Parsed with or without an application object (none is
+// needed to know which one to make), so that --help and --version work without a display;
+// under an installed translator its texts come out translated.
 struct CommandLine {
     enum class Request {
         Window,    // no option: the window program

@@ -6,13 +6,15 @@
 #include "core/platform.h"
 #include "core/settings_store.h"
 
+#include <QCoreApplication>
 namespace {
 // A number setting; its failure names the key, as a person has to find it in the file.
 qint16 storedNumber(const SettingsStore& settings, const Setting& setting) {
     try {
         return toWholeNumber(settings.read(setting));
     } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("The stored setting \"%1\" cannot be used: %2")
+        throw Failure(QCoreApplication::translate("StoredRunOptions",
+                                                  "The stored setting \"%1\" cannot be used: %2")
                           .arg(setting.key, failure.description()));
     }
 }
@@ -28,8 +30,9 @@ BackupOptions StoredRunOptions(const SettingsStore& settings) {
     const QString path =
         settings.contains(Settings::Path) ? settings.read(Settings::Path) : DesktopFolder();
     if (path.size() > kPathLimit)
-        throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
-                                     "has at most %2")
+        throw Failure(QCoreApplication::translate("StoredRunOptions",
+                                                  "The stored backup folder is %1 characters "
+                                                  "long; a path has at most %2")
                           .arg(path.size())
                           .arg(kPathLimit));
 

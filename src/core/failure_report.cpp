@@ -1,11 +1,15 @@
 #include "failure_report.h"
 
+#include <QCoreApplication>
+
 QString supportAddress() {
     return QStringLiteral(TALLOWICK_SUPPORT_ADDRESS);
 }
 
 QString FailureReport::message() const {
-    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
-           QString::number(step) + QStringLiteral("\r\r") +
-           QStringLiteral("Please email screenshot of this message to ") + supportAddress();
+    // The location stays as it is in every language: it is what support looks up.
+    return QCoreApplication::translate("FailureReport",
+                                       "%1\r\n%2at line %3\r\rPlease email screenshot of this "
+                                       "message to %4")
+        .arg(description, location, QString::number(step), supportAddress());
 }

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/platform.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -23,8 +24,9 @@ constexpr int kOpenAttempts = 100;
     throw Failure(SystemErrorText(error));
 }
 
-[[noreturn]] void refuse(const QString& why) {
-    throw Failure(QStringLiteral("it is %1").arg(why));
+// refusal completes "The history log could not be written: ...".
+[[noreturn]] void refuse(const char* refusal) {
+    throw Failure(QCoreApplication::translate("HistoryLog", refusal));
 }
 
 class Descriptor {
@@ -50,9 +52,9 @@ Descriptor openLog(const QByteArray& path) {
         path.constData(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ELOOP)
-        refuse(QStringLiteral("a symbolic link"));
+        refuse(QT_TRANSLATE_NOOP("HistoryLog", "it is a symbolic link"));
     if (fd < 0 && errno == ENXIO)
-        refuse(QStringLiteral("not a regular file"));
+        refuse(QT_TRANSLATE_NOOP("HistoryLog", "it is not a regular file"));
     if (fd < 0)
         fail(errno);
     return Descriptor(fd);
@@ -68,11 +70,11 @@ void lockWhole(int fd) {
 
 void checkOwnPlainFile(const struct stat& info) {
     if (!S_ISREG(info.st_mode))
-        refuse(QStringLiteral("not a regular file"));
+        refuse(QT_TRANSLATE_NOOP("HistoryLog", "it is not a regular file"));
     if (info.st_uid != ::getuid())
-        refuse(QStringLiteral("another user's file"));
+        refuse(QT_TRANSLATE_NOOP("HistoryLog", "it is another user's file"));
     if (info.st_nlink > 1)
-        refuse(QStringLiteral("linked to another file"));
+        refuse(QT_TRANSLATE_NOOP("HistoryLog", "it is linked to another file"));
 }
 
 // The file at path is still the one described by opened.

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <string>
@@ -72,7 +73,7 @@ void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
             continue;
         if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
             0)
-            throw Failure(QStringLiteral("it is not a regular file"));
+            throw Failure(QCoreApplication::translate("HistoryLog", "it is not a regular file"));
         const qint64 size = (static_cast<qint64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         if (limit > 0 && size > 0 && size + bytes.size() > limit &&
             MoveFileExW(native.c_str(), oldNative.c_str(), MOVEFILE_REPLACE_EXISTING))

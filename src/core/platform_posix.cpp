@@ -12,17 +12,22 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 QString SystemErrorText(unsigned long code) {
-    return QString::fromLocal8Bit(std::strerror(static_cast<int>(code)));
+    // The English wording whatever the language: it goes into the history log's lines too.
+    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    const int error = static_cast<int>(code);
+    return QString::fromLocal8Bit(english ? ::strerror_l(error, english) : std::strerror(error));
 }
 
 QString DesktopFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())
-        throw Failure(QStringLiteral("The desktop folder is unknown"));
+        throw Failure(QCoreApplication::translate("Platform", "The desktop folder is unknown"));
     return QDir::toNativeSeparators(desktop) + QDir::separator();
 }
 
@@ -33,28 +38,35 @@ QString ProgramFolder() {
 TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp) {
     const QString path = QDir(systemTemp).filePath(QStringLiteral("tallowick-%1").arg(::getuid()));
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        const QString error = SystemErrorText(errno);
         return {{},
-                QStringLiteral("The temporary folder %1 cannot be created: %2")
-                    .arg(path, SystemErrorText(errno))};
+                QCoreApplication::translate("TemporaryFolder",
+                                            "The temporary folder %1 cannot be created: %2")
+                    .arg(path, error)};
+    }
     struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
+    if (::lstat(native.constData(), &info) != 0) {
+        const QString error = SystemErrorText(errno);
         return {{},
-                QStringLiteral("The temporary folder %1 cannot be used: %2")
-                    .arg(path, SystemErrorText(errno))};
+                QCoreApplication::translate("TemporaryFolder",
+                                            "The temporary folder %1 cannot be used: %2")
+                    .arg(path, error)};
+    }
     QString refusal;
     if (S_ISLNK(info.st_mode))
-        refusal = QStringLiteral("it is a symbolic link");
+        refusal = QCoreApplication::translate("TemporaryFolder", "it is a symbolic link");
     else if (!S_ISDIR(info.st_mode))
-        refusal = QStringLiteral("it is not a folder");
+        refusal = QCoreApplication::translate("TemporaryFolder", "it is not a folder");
     else if (info.st_uid != ::getuid())
-        refusal = QStringLiteral("it belongs to another user");
+        refusal = QCoreApplication::translate("TemporaryFolder", "it belongs to another user");
     else if ((info.st_mode & 077) != 0)
-        refusal = QStringLiteral("other users can open it");
+        refusal = QCoreApplication::translate("TemporaryFolder", "other users can open it");
     if (!refusal.isEmpty())
-        return {
-            {},
-            QStringLiteral("The temporary folder %1 is not safe to use: %2.").arg(path, refusal)};
+        return {{},
+                QCoreApplication::translate("TemporaryFolder",
+                                            "The temporary folder %1 is not safe to use: %2.")
+                    .arg(path, refusal)};
     return {path, {}};
 }
 

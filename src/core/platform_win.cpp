@@ -11,10 +11,16 @@
 #include <windows.h>
 
 QString SystemErrorText(unsigned long code) {
+    // The English wording where the system has it: it goes into the history log's lines too.
     wchar_t* text = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    for (const DWORD language :
+         {static_cast<DWORD>(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), DWORD{0}}) {
+        if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(code), language,
+                           reinterpret_cast<wchar_t*>(&text), 0, nullptr) != 0)
+            break;
+    }
     const QString wording =
         text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Error %1").arg(code);
     LocalFree(text);
@@ -24,7 +30,7 @@ QString SystemErrorText(unsigned long code) {
 QString DesktopFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())
-        throw Failure(QStringLiteral("The desktop folder is unknown"));
+        throw Failure(QCoreApplication::translate("Platform", "The desktop folder is unknown"));
     return QDir::toNativeSeparators(desktop) + QDir::separator();
 }
 

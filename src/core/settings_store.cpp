@@ -59,7 +59,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& error,
     }
     const FileBytes written = readBytes(path);
     if (!written.error.isEmpty() || written.bytes != bytes) {
-        error = written.error.isEmpty() ? QStringLiteral("it did not read back the same")
+        error = written.error.isEmpty() ? SettingsStore::tr("it did not read back the same")
                                         : written.error;
         return false;
     }
@@ -78,7 +78,7 @@ QString copyAside(const QString& original, const QByteArray& bytes, QString& err
         return aside;
     // A copy that is not known to be whole would mislead; one that stays is named.
     if (!QFile::remove(aside) && QFileInfo::exists(aside))
-        error += QStringLiteral("; a copy that may not be whole is at %1").arg(aside);
+        error += SettingsStore::tr("; a copy that may not be whole is at %1").arg(aside);
     return {};
 }
 
@@ -100,7 +100,7 @@ std::optional<QByteArray> settingsText(const QSettings& from, const QString& fil
             fresh.setValue(key, from.value(key));
         fresh.sync();
         if (fresh.status() != QSettings::NoError) {
-            error = QStringLiteral("a new file could not be written");
+            error = SettingsStore::tr("a new file could not be written");
             return std::nullopt;
         }
     }
@@ -113,8 +113,8 @@ std::optional<QByteArray> settingsText(const QSettings& from, const QString& fil
 }
 
 QString cannotRead(const QString& file, const QString& reason) {
-    return QStringLiteral("Tallowick cannot read its settings file\n%1\n%2\nThe file is left as "
-                          "it is. Default settings are in use; changes made now are not saved.")
+    return SettingsStore::tr("Tallowick cannot read its settings file\n%1\n%2\nThe file is left as "
+                             "it is. Default settings are in use; changes made now are not saved.")
         .arg(file,
              reason.isEmpty() ? QString() : QLatin1Char('(') + reason + QStringLiteral(")\n"));
 }
@@ -149,20 +149,19 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::keepUnparsedFile() {
     const QString file = fileName();
     const QString unreadable =
-        QStringLiteral("Tallowick could not read all of its settings file\n%1\n\n").arg(file);
-    const QString inMemory = QStringLiteral(
-        "The settings that could be read are in use; changes made now are not saved.");
+        tr("Tallowick could not read all of its settings file\n%1\n\n").arg(file);
+    const QString inMemory =
+        tr("The settings that could be read are in use; changes made now are not saved.");
     const FileBytes original = readBytes(file);
     QString error = original.error;
     const QString aside = error.isEmpty() ? copyAside(file, original.bytes, error) : QString();
     if (aside.isEmpty()) {
         holdInMemory(unreadable +
-                     QStringLiteral("It could not be copied aside (%1), so it is left as it is. ")
-                         .arg(error) +
+                     tr("It could not be copied aside (%1), so it is left as it is. ").arg(error) +
                      inMemory);
         return;
     }
-    const QString copied = QStringLiteral("It was copied unchanged to\n%1\n\n").arg(aside);
+    const QString copied = tr("It was copied unchanged to\n%1\n\n").arg(aside);
     // Written anew, the file keeps every value QSettings read and none of what it could not.
     // This QSettings itself never writes it: it keeps its first error for good.
     const std::optional<QByteArray> text = settingsText(*m_settings, file, error);
@@ -170,8 +169,8 @@ void SettingsStore::keepUnparsedFile() {
         const FileBytes now = readBytes(file);
         const bool untouched = now.error.isEmpty() && now.bytes == original.bytes;
         holdInMemory(unreadable + copied +
-                     (untouched ? QStringLiteral("It could not be replaced by a readable file "
-                                                 "(%1), so it is left as it is. ")
+                     (untouched ? tr("It could not be replaced by a readable file "
+                                     "(%1), so it is left as it is. ")
                                       .arg(error)
                                 : QString()) +
                      inMemory);
@@ -185,8 +184,8 @@ void SettingsStore::keepUnparsedFile() {
     }
     m_settings = std::move(replacement);
     m_startUpProblem = unreadable + copied +
-                       QStringLiteral("The settings that could be read are kept; the others are "
-                                      "back to their defaults.");
+                       tr("The settings that could be read are kept; the others are "
+                          "back to their defaults.");
 }
 
 void SettingsStore::holdInMemory(const QString& problem) {
@@ -222,8 +221,8 @@ void SettingsStore::write(const QString& key, const QString& text) {
     m_settings->sync();
     m_settings->allKeys();
     if (m_settings->status() == QSettings::FormatError)
-        throw Failure(QStringLiteral("Could not save the setting \"%1\": %2 is not a valid "
-                                     "settings file; it is left as it is")
+        throw Failure(tr("Could not save the setting \"%1\": %2 is not a valid "
+                         "settings file; it is left as it is")
                           .arg(key, m_settings->fileName()));
     m_settings->setValue(kGroup + key, text);
     m_settings->sync();
@@ -231,11 +230,11 @@ void SettingsStore::write(const QString& key, const QString& text) {
     case QSettings::NoError:
         return;
     case QSettings::AccessError:
-        throw Failure(QStringLiteral("Could not save the setting \"%1\": %2 cannot be written")
+        throw Failure(tr("Could not save the setting \"%1\": %2 cannot be written")
                           .arg(key, QFileInfo(m_settings->fileName()).absoluteFilePath()));
     case QSettings::FormatError:
-        throw Failure(QStringLiteral("Could not save the setting \"%1\": %2 is not a valid "
-                                     "settings file")
+        throw Failure(tr("Could not save the setting \"%1\": %2 is not a valid "
+                         "settings file")
                           .arg(key, m_settings->fileName()));
     }
 }
@@ -255,12 +254,12 @@ qint16 toWholeNumber(const QString& text) {
     }
     if (!isNumber)
         throw Failure(
-            QStringLiteral("Type mismatch: \"%1\" is not a whole number").arg(shortened(text)));
+            SettingsStore::tr("Type mismatch: \"%1\" is not a whole number").arg(shortened(text)));
     bool fits = false;
     const qlonglong value = trimmed.toLongLong(&fits);
     if (!fits || value < std::numeric_limits<qint16>::min() ||
         value > std::numeric_limits<qint16>::max())
         throw Failure(
-            QStringLiteral("Overflow: %1 is outside -32768 to 32767").arg(shortened(trimmed)));
+            SettingsStore::tr("Overflow: %1 is outside -32768 to 32767").arg(shortened(trimmed)));
     return static_cast<qint16>(value);
 }

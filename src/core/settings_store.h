@@ -2,6 +2,7 @@
 
 #include "setting_keys.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 
@@ -16,6 +17,8 @@ class QSettings;
 // one that cannot be read at all, or not kept aside, is left as it is and the store holds this
 // session's changes in memory only. startUpProblem() then says which of these happened.
 class SettingsStore {
+    Q_DECLARE_TR_FUNCTIONS(SettingsStore)
+
 public:
     SettingsStore();
     ~SettingsStore();

@@ -1,5 +1,7 @@
 #include "step_guard.h"
 
+#include <QCoreApplication>
+
 #include <new>
 #include <stdexcept>
 
@@ -9,11 +11,11 @@ QString describeCurrentException() {
     } catch (const Failure& failure) {
         return failure.description();
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
+        return QCoreApplication::translate("StepGuard", "Out of memory");
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("StepGuard", "Unknown error");
     }
 }
 

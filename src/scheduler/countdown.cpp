@@ -2,6 +2,8 @@
 
 #include "interval_table.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 Countdown::Tick Countdown::tick(qint64 nowMs, int intervalSeconds) const {
@@ -11,7 +13,7 @@ Countdown::Tick Countdown::tick(qint64 nowMs, int intervalSeconds) const {
     tick.intervalSeconds = intervalSeconds;
     tick.elapsedSeconds = static_cast<int>(std::min<qint64>(elapsed, intervalSeconds));
     tick.runDue = intervalSeconds > 0 && elapsed >= intervalSeconds;
-    tick.status = QStringLiteral("Next backup will occur in ") +
-                  FormatCountdown(intervalSeconds - tick.elapsedSeconds);
+    tick.status = QCoreApplication::translate("Countdown", "Next backup will occur in %1")
+                      .arg(FormatCountdown(intervalSeconds - tick.elapsedSeconds));
     return tick;
 }

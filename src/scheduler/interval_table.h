@@ -9,23 +9,24 @@ struct IntervalRow {
     int seconds;
 };
 
-// The fifteen intervals, in the order the interval list shows them.
+// The fifteen intervals, in the order the interval list shows them; the texts are shown
+// through QCoreApplication::translate("IntervalTable", text).
 inline constexpr std::array<IntervalRow, 15> kIntervalTable{{
-    {"Backup every 5 seconds", 5},
-    {"Backup every 15 seconds", 15},
-    {"Backup every 30 seconds", 30},
-    {"Backup every 1 minute", 60},
-    {"Backup every 5 minutes", 300},
-    {"Backup every 10 minutes", 600},
-    {"Backup every 15 minutes", 900},
-    {"Backup every 20 minutes", 1200},
-    {"Backup every 30 minutes", 1800},
-    {"Backup every 1 hour", 3600},
-    {"Backup every 2 hours", 7200},
-    {"Backup every 4 hours", 14400},
-    {"Backup every 8 hours", 28800},
-    {"Backup every 16 hours", 57600},
-    {"Backup every 24 hours", 86400},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 5 seconds"), 5},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 15 seconds"), 15},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 30 seconds"), 30},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 1 minute"), 60},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 5 minutes"), 300},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 10 minutes"), 600},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 15 minutes"), 900},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 20 minutes"), 1200},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 30 minutes"), 1800},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 1 hour"), 3600},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 2 hours"), 7200},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 4 hours"), 14400},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 8 hours"), 28800},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 16 hours"), 57600},
+    {QT_TRANSLATE_NOOP("IntervalTable", "Backup every 24 hours"), 86400},
 }};
 
 // 1-based row selected when "OftenIndex" is missing or unusable.

@@ -34,8 +34,8 @@ void BackupFolderField::restoreSettings(StepGuard& guard) {
         const QString path = m_settings.read(Settings::Path, DesktopFolder());
         // No folder has a longer name; the field would cut such a text and store it cut.
         if (path.size() > kPathLimit)
-            throw Failure(QStringLiteral("The stored backup folder is %1 characters long; a path "
-                                         "has at most %2")
+            throw Failure(tr("The stored backup folder is %1 characters long; a path has at "
+                             "most %2")
                               .arg(path.size())
                               .arg(kPathLimit));
         m_controls.folderText->setText(path);
@@ -68,9 +68,8 @@ void BackupFolderField::browse() {
     QString lastFolder;
     guard.step(100, [&] { lastFolder = m_settings.read(Settings::LastFolderDot); });
     QString chosen;
-    guard.step(102, [&] {
-        chosen = m_dialogs.chooseFolder(QStringLiteral("Please select folder:"), lastFolder);
-    });
+    guard.step(102,
+               [&] { chosen = m_dialogs.chooseFolder(tr("Please select folder:"), lastFolder); });
     if (guard.test(104, [&] { return chosen.isEmpty(); }))
         return;
     guard.step(106, [&] { m_settings.write(Settings::LastFolderDot, chosen); });
@@ -82,7 +81,7 @@ void BackupFolderField::viewFolder() {
     guard.step(100, [&] {
         const QString shown = folder();
         if (!m_dialogs.openInDesktop(shown))
-            throw Failure(QStringLiteral("The folder \"%1\" could not be opened").arg(shown));
+            throw Failure(tr("The folder \"%1\" could not be opened").arg(shown));
     });
 }
 

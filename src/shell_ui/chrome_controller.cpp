@@ -47,8 +47,7 @@ void ChromeController::applySkin() {
     }
     QFile skin(path);
     if (!skin.open(QIODevice::ReadOnly))
-        throw Failure(
-            QStringLiteral("The skin %1 cannot be read: %2").arg(path, skin.errorString()));
+        throw Failure(tr("The skin %1 cannot be read: %2").arg(path, skin.errorString()));
     window->setStyleSheet(QString::fromUtf8(skin.readAll()));
 }
 
@@ -71,8 +70,8 @@ void ChromeController::loadHandPointer() {
 void ChromeController::showHelp() {
     StepGuard guard(FailureLocation::Help, m_reporter);
     guard.step(100, [&] {
-        m_dialogs.showMessage(QStringLiteral("Questions? Please contact Team Quennel at ") +
-                                  QStringLiteral(TALLOWICK_CONTACT_PAGE),
+        m_dialogs.showMessage(tr("Questions? Please contact Team Quennel at %1")
+                                  .arg(QStringLiteral(TALLOWICK_CONTACT_PAGE)),
                               ApplicationTitle());
     });
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,4 +197,44 @@ TEST_F(CommandLineTest, BackupNowWithASettingItCannotUseEndsWithTwo) {
     }
     EXPECT_TRUE(HistoryLines(temp()).isEmpty());
     EXPECT_EQ(QDir(work()).entryList(QDir::Files), QStringList({"a.txt"}));
+}
+
+// In a German session the output is German, the option names and the history lines English.
+TEST_F(CommandLineTest, InGermanItSpeaksGermanButLogsInEnglish) {
+    const QList<QByteArray> names = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    QList<QByteArray> saved;
+    for (const QByteArray& name : names) {
+        saved.append(qgetenv(name.constData()));
+        qputenv(name.constData(), name == "LANGUAGE" ? "de" : "de_DE.UTF-8");
+    }
+    const auto restore = qScopeGuard([&] {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i].constData());
+            else
+                qputenv(names[i].constData(), saved[i]);
+        }
+    });
+
+    const Finished help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("Sichert eine Liste von Dateien")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("--backup-now   Die gespeicherte Liste einmal"))
+        << help.out.toStdString();
+
+    const QString present = work() + "/present.txt";
+    const QString missing = work() + "/gone away.txt";
+    writeFile(present, "here");
+    store({{"Files", missing + ";" + present + ";"}, {"Include Date", "Off"}});
+    const Finished finished = run({"--backup-now"});
+    EXPECT_EQ(finished.exitCode, 1);
+    const QStringList lines = Lines(finished.out);
+    ASSERT_EQ(lines.size(), 2) << finished.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("1 von 2 Datei(en) gesichert; 1 Problem(e)"))
+        << lines[1].toStdString();
+    const QStringList history = HistoryLines(temp());
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_TRUE(history[0].startsWith("gone away.txt was not backed up at "));
+    EXPECT_TRUE(history[0].endsWith(": source file not found"));
+    EXPECT_TRUE(history[1].startsWith("present.txt was backup saved at "));
 }

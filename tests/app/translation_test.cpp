@@ -1,0 +1,118 @@
+#include "app/Form1.h"
+#include "app/translations.h"
+#include "backup/backup_runner.h"
+#include "core/settings_store.h"
+#include "history/history_controller.h"
+#include "support/recording_reporter.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_environment.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// Takes out every translator InstallTranslator put in, and the default locale a test set.
+class TranslationTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        qDeleteAll(qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly));
+        QLocale::setDefault(m_defaultLocale);
+    }
+
+private:
+    const QLocale m_defaultLocale;
+};
+
+QStringList Lines(const QByteArray& text) {
+    return QString::fromUtf8(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+} // namespace
+
+TEST_F(TranslationTest, TheTranslatorFollowsTheLanguage) {
+    struct Case {
+        QLocale locale;
+        bool installed;
+        const char* help; // the window's Help button in that language
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), true, "Hilfe"},
+        {QLocale(QLocale::German, QLocale::Austria), true, "Hilfe"}, // no catalogue of its own
+        {QLocale(QLocale::English, QLocale::UnitedStates), false, "Help"},
+        {QLocale(QLocale::French, QLocale::France), false, "Help"}, // no catalogue
+        {QLocale::c(), false, "Help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(InstallTranslator(*qApp, c.locale), c.installed);
+        EXPECT_EQ(QCoreApplication::translate("Form1", "Help"), c.help);
+        qDeleteAll(qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly));
+    }
+}
+
+// A German window shows German texts and writes English history lines.
+TEST_F(TranslationTest, AGermanWindowWritesAnEnglishHistory) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(InstallTranslator(*qApp, QLocale()));
+
+    TestEnvironment::resetSettings();
+    QTemporaryDir folder;
+    const QString present = folder.filePath("present.txt");
+    const QString missing = folder.filePath("missing.txt");
+    writeFile(present, "here");
+    {
+        SettingsStore store;
+        store.write("StartStopState", "Off");
+        store.write("Include Date", "Off");
+        store.write("Files", present + ";" + missing + ";");
+    }
+    ScriptedDialogs dialogs;
+    RecordingReporter reporter;
+    Form1 window(&dialogs, &reporter);
+    window.setQuitOnClose(false);
+    window.start();
+    const QString log = window.testSeam().history.historyLogPath();
+    QFile::remove(log);
+
+    const auto child = [&](const char* name) {
+        QWidget* widget = window.findChild<QWidget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    };
+    EXPECT_EQ(static_cast<QPushButton*>(child("PushButton6"))->text(), "Jetzt sichern (Test)");
+    EXPECT_EQ(static_cast<QPushButton*>(child("PushButton4"))->text(),
+              "Alle Dateien im Ordner hinzufügen");
+    EXPECT_EQ(static_cast<QGroupBox*>(child("Frame3"))->title(), "Optionen");
+    EXPECT_EQ(static_cast<QCheckBox*>(child("Check4"))->text(),
+              "Dieses Programm bei der Anmeldung laden");
+    static_cast<QPushButton*>(child("PushButton11"))->click();
+    ASSERT_EQ(dialogs.ofKind("message").size(), 1);
+    EXPECT_TRUE(dialogs.ofKind("message")[0].text.startsWith("Fragen?"));
+
+    QSignalSpy finished(&window.testSeam().runner, &BackupRunner::finished);
+    static_cast<QPushButton*>(child("PushButton6"))->click();
+    ASSERT_TRUE(finished.wait(20000));
+    const QString status = static_cast<QGroupBox*>(child("Frame1"))->title();
+    EXPECT_TRUE(status.startsWith("Automatische Sicherung am ")) << status.toStdString();
+    EXPECT_TRUE(status.endsWith("mit 1 Problem(en) beendet – siehe Verlaufsprotokoll"))
+        << status.toStdString();
+
+    const QStringList history = Lines(readFile(log));
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_TRUE(history[0].startsWith("present.txt was backup saved at "))
+        << history[0].toStdString();
+    EXPECT_TRUE(history[1].startsWith("missing.txt was not backed up at "))
+        << history[1].toStdString();
+    EXPECT_TRUE(history[1].endsWith(": source file not found")) << history[1].toStdString();
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}

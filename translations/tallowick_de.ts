@@ -1,0 +1,709 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>Autostart</name>
+    <message>
+        <source>The start-up entry %1 cannot be written: %2.</source>
+        <translation>Der Autostart-Eintrag %1 kann nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>The start-up entry %1 cannot be deleted: %2.</source>
+        <translation>Der Autostart-Eintrag %1 kann nicht gelöscht werden: %2.</translation>
+    </message>
+    <message>
+        <source>The start-up value %1 under %2 cannot be written: the registry refused access.</source>
+        <translation>Der Autostart-Wert %1 unter %2 kann nicht geschrieben werden: Die Registrierung hat den Zugriff verweigert.</translation>
+    </message>
+    <message>
+        <source>The start-up value %1 under %2 cannot be deleted: the registry refused access.</source>
+        <translation>Der Autostart-Wert %1 unter %2 kann nicht gelöscht werden: Die Registrierung hat den Zugriff verweigert.</translation>
+    </message>
+</context>
+<context>
+    <name>BackupFolderField</name>
+    <message>
+        <source>The desktop folder is unknown</source>
+        <translation>Der Desktop-Ordner ist unbekannt</translation>
+    </message>
+    <message>
+        <source>The stored backup folder is %1 characters long; a path has at most %2</source>
+        <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte Ordner auswählen:</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be opened</source>
+        <translation>Der Ordner „%1“ konnte nicht geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>BackupListController</name>
+    <message>
+        <source>Add File(s) - Hold Ctrl to select multiple files</source>
+        <translation>Datei(en) hinzufügen – Strg gedrückt halten, um mehrere Dateien auszuwählen</translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation>Alle Dateien (*.*)</translation>
+    </message>
+    <message>
+        <source>Enter file extension to load:<byte value="xd"/><byte value="xd"/>(* for all files, txt for all txt files, doc for all doc files, etc.)</source>
+        <translation>Dateiendung der zu ladenden Dateien eingeben:<byte value="xd"/><byte value="xd"/>(* für alle Dateien, txt für alle txt-Dateien, doc für alle doc-Dateien usw.)</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte Ordner auswählen:</translation>
+    </message>
+</context>
+<context>
+    <name>BackupListModel</name>
+    <message>
+        <source>its path contains &quot;;&quot;, which the list cannot store</source>
+        <translation type="vanished">ihr Pfad „;“ enthält, das die Liste nicht speichern kann</translation>
+    </message>
+    <message>
+        <source>File(s) To Backup</source>
+        <translation type="vanished">Zu sichernde Datei(en)</translation>
+    </message>
+</context>
+<context>
+    <name>BackupListView</name>
+    <message>
+        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
+        <translation type="vanished">Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
+    </message>
+</context>
+<context>
+    <name>BackupNow</name>
+    <message>
+        <source>%1 (%2at line %3)</source>
+        <translation>%1 (%2Zeile %3)</translation>
+    </message>
+    <message>
+        <source>No backup folder chosen: the stored backup folder (&quot;Path&quot;) is empty.</source>
+        <translation>Kein Sicherungsordner gewählt: Der gespeicherte Sicherungsordner („Path“) ist leer.</translation>
+    </message>
+    <message>
+        <source>%1: zip backups and the history log are off.</source>
+        <translation>%1: Zip-Sicherungen und das Verlaufsprotokoll sind ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Backed up %1 of %2 file(s)</source>
+        <translation>%1 von %2 Datei(en) gesichert</translation>
+    </message>
+    <message>
+        <source>; %1 problem(s)</source>
+        <translation>; %1 Problem(e)</translation>
+    </message>
+    <message>
+        <source>; history log: %1</source>
+        <translation>; Verlaufsprotokoll: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRun</name>
+    <message>
+        <source>Zip backup not made: no usable temporary folder.</source>
+        <translation type="vanished">Zip-Sicherung nicht erstellt: kein nutzbarer temporärer Ordner.</translation>
+    </message>
+    <message>
+        <source>Auto Backup stopped at %1</source>
+        <translation>Automatische Sicherung angehalten am %1</translation>
+    </message>
+    <message>
+        <source>Auto Backup finished with %1 problem(s) at %2</source>
+        <translation>Automatische Sicherung am %2 mit %1 Problem(en) beendet</translation>
+    </message>
+    <message>
+        <source>Auto Backup Complete at %1</source>
+        <translation>Automatische Sicherung abgeschlossen am %1</translation>
+    </message>
+    <message>
+        <source> - the history log could not be written: %1</source>
+        <translation> – das Verlaufsprotokoll konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source> - see the history log</source>
+        <translation> – siehe Verlaufsprotokoll</translation>
+    </message>
+    <message>
+        <source>No files added to backup.</source>
+        <translation>Keine Dateien zum Sichern hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>No backup folder chosen.</source>
+        <translation>Kein Sicherungsordner gewählt.</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRunner</name>
+    <message>
+        <source>A backup is already running.</source>
+        <translation>Eine Sicherung läuft bereits.</translation>
+    </message>
+</context>
+<context>
+    <name>ChromeController</name>
+    <message>
+        <source>The skin %1 cannot be read: %2</source>
+        <translation>Der Skin %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Questions? Please contact Team Quennel at %1</source>
+        <translation>Fragen? Bitte wenden Sie sich an Team Quennel unter %1</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Backs up a list of files at a fixed interval. Without an option it opens its window.</source>
+        <translation>Sichert eine Liste von Dateien in einem festen Abstand. Ohne Option öffnet es sein Fenster.</translation>
+    </message>
+    <message>
+        <source>Print these options and exit.</source>
+        <translation>Diese Optionen ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>Back up the stored list once with the stored options, without a window, and exit: 0 when every file was backed up, 1 when a file had a problem, 2 when a stored setting cannot be used.</source>
+        <translation>Die gespeicherte Liste einmal mit den gespeicherten Optionen ohne Fenster sichern und beenden: 0, wenn jede Datei gesichert wurde, 1, wenn eine Datei ein Problem hatte, 2, wenn eine gespeicherte Einstellung nicht verwendbar ist.</translation>
+    </message>
+    <message>
+        <source>%1: %2 Try &quot;%1 --help&quot;.
+</source>
+        <translation>%1: %2 Versuchen Sie „%1 --help“.
+</translation>
+    </message>
+    <message>
+        <source>%1: Unexpected argument &apos;%2&apos;. Try &quot;%1 --help&quot;.
+</source>
+        <translation>%1: Unerwartetes Argument „%2“. Versuchen Sie „%1 --help“.
+</translation>
+    </message>
+    <message>
+        <source>Tallowick needs a graphical session to show its window (no display found); &quot;tallowick --backup-now&quot; backs up the stored list without one.</source>
+        <translation>Tallowick braucht eine grafische Sitzung, um sein Fenster zu zeigen (keine Anzeige gefunden); „tallowick --backup-now“ sichert die gespeicherte Liste ohne sie.</translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation>Zeigt die Versionsinformationen an.</translation>
+    </message>
+</context>
+<context>
+    <name>Countdown</name>
+    <message>
+        <source>Next backup will occur in %1</source>
+        <translation>Nächste Sicherung in %1</translation>
+    </message>
+</context>
+<context>
+    <name>FailureReport</name>
+    <message>
+        <source>%1<byte value="xd"/>
+%2at line %3<byte value="xd"/><byte value="xd"/>Please email screenshot of this message to %4</source>
+        <translation>%1<byte value="xd"/>
+%2Zeile %3<byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an %4</translation>
+    </message>
+</context>
+<context>
+    <name>Form1</name>
+    <message>
+        <source>Tallowick</source>
+        <translation>Tallowick</translation>
+    </message>
+    <message>
+        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
+        <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
+    </message>
+    <message>
+        <source>File(s) To Backup</source>
+        <translation>Zu sichernde Datei(en)</translation>
+    </message>
+    <message>
+        <source>Add File(s)</source>
+        <translation>Datei(en) hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add All File(s) In Folder</source>
+        <translation>Alle Dateien im Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>Load Sample/Example Files</source>
+        <translation>Beispieldateien laden</translation>
+    </message>
+    <message>
+        <source>How often would you like to backup?</source>
+        <translation>Wie oft möchten Sie sichern?</translation>
+    </message>
+    <message>
+        <source>Backup Folder Option</source>
+        <translation>Sicherungsordner</translation>
+    </message>
+    <message>
+        <source>Save all backups to this location:</source>
+        <translation>Alle Sicherungen an diesem Ort speichern:</translation>
+    </message>
+    <message>
+        <source>Text1</source>
+        <translation>Text1</translation>
+    </message>
+    <message>
+        <source>Backup folder</source>
+        <translation>Sicherungsordner</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Choose backup folder</source>
+        <translation>Sicherungsordner auswählen</translation>
+    </message>
+    <message>
+        <source>View This Folder</source>
+        <translation>Diesen Ordner anzeigen</translation>
+    </message>
+    <message>
+        <source>Save all backups to the same folder as the open files</source>
+        <translation>Jede Sicherung im Ordner ihrer Datei speichern</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Backup all files as one zip file</source>
+        <translation>Alle Dateien in einer Zip-Datei sichern</translation>
+    </message>
+    <message>
+        <source>Create new file on backup</source>
+        <translation>Bei jeder Sicherung eine neue Datei anlegen</translation>
+    </message>
+    <message>
+        <source>Overwrite old backup file on backup</source>
+        <translation>Alte Sicherungsdatei bei jeder Sicherung überschreiben</translation>
+    </message>
+    <message>
+        <source>Include date/time stamp in filename when creating backup file</source>
+        <translation>Datum und Uhrzeit in den Namen der Sicherungsdatei aufnehmen</translation>
+    </message>
+    <message>
+        <source>Load this software on Windows startup</source>
+        <translation>Dieses Programm beim Windows-Start laden</translation>
+    </message>
+    <message>
+        <source>Start in system tray</source>
+        <translation>Im Infobereich starten</translation>
+    </message>
+    <message>
+        <source>Turn On Auto Backup</source>
+        <translation>Automatische Sicherung einschalten</translation>
+    </message>
+    <message>
+        <source>Backup Now (Test)</source>
+        <translation>Jetzt sichern (Test)</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>View History Log</source>
+        <translation>Verlaufsprotokoll anzeigen</translation>
+    </message>
+    <message>
+        <source>Copy History To Clipboard</source>
+        <translation>Verlauf in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Clear History Log</source>
+        <translation>Verlaufsprotokoll löschen</translation>
+    </message>
+    <message>
+        <source>Next backup will occur in 00:00:00</source>
+        <translation>Nächste Sicherung in 00:00:00</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Progress Bar</source>
+        <translation>Fortschrittsbalken</translation>
+    </message>
+    <message>
+        <source>Load this software on startup</source>
+        <translation>Dieses Programm bei der Anmeldung laden</translation>
+    </message>
+    <message>
+        <source>%1
+
+Zip backups and the history log are off until this is mended.</source>
+        <translation>%1
+
+Zip-Sicherungen und das Verlaufsprotokoll bleiben ausgeschaltet, bis das behoben ist.</translation>
+    </message>
+    <message>
+        <source>No temporary folder: zip backups and the history log are off.</source>
+        <translation>Kein temporärer Ordner: Zip-Sicherungen und das Verlaufsprotokoll sind ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>has been minimized to the system tray.<byte value="xd"/>
+Click on the blue &apos;Q&apos; icon (Q for Quennel) to bring the software back.</source>
+        <translation>wurde in den Infobereich minimiert.<byte value="xd"/>
+Klicken Sie auf das blaue „Q“-Symbol (Q für Quennel), um das Programm zurückzuholen.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryController</name>
+    <message>
+        <source>There isn&apos;t a history to view because actions have not been performed yet.</source>
+        <translation type="vanished">Es gibt noch keinen Verlauf anzuzeigen, weil noch keine Aktionen ausgeführt wurden.</translation>
+    </message>
+    <message>
+        <source>No application could open %1</source>
+        <translation type="vanished">Kein Programm konnte %1 öffnen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the history log and start over?</source>
+        <translation type="vanished">Möchten Sie das Verlaufsprotokoll wirklich löschen und neu beginnen?</translation>
+    </message>
+    <message>
+        <source>The history log could not be deleted: %1
+
+The backup list was left as it is.</source>
+        <translation type="vanished">Das Verlaufsprotokoll konnte nicht gelöscht werden: %1
+
+Die Sicherungsliste bleibt unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryLog</name>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>es ist eine symbolische Verknüpfung</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is another user&apos;s file</source>
+        <translation>es ist die Datei eines anderen Benutzers</translation>
+    </message>
+    <message>
+        <source>it is linked to another file</source>
+        <translation>es ist mit einer anderen Datei verknüpft</translation>
+    </message>
+</context>
+<context>
+    <name>IntervalTable</name>
+    <message>
+        <source>Backup every 5 seconds</source>
+        <translation>Sicherung alle 5 Sekunden</translation>
+    </message>
+    <message>
+        <source>Backup every 15 seconds</source>
+        <translation>Sicherung alle 15 Sekunden</translation>
+    </message>
+    <message>
+        <source>Backup every 30 seconds</source>
+        <translation>Sicherung alle 30 Sekunden</translation>
+    </message>
+    <message>
+        <source>Backup every 1 minute</source>
+        <translation>Sicherung jede Minute</translation>
+    </message>
+    <message>
+        <source>Backup every 5 minutes</source>
+        <translation>Sicherung alle 5 Minuten</translation>
+    </message>
+    <message>
+        <source>Backup every 10 minutes</source>
+        <translation>Sicherung alle 10 Minuten</translation>
+    </message>
+    <message>
+        <source>Backup every 15 minutes</source>
+        <translation>Sicherung alle 15 Minuten</translation>
+    </message>
+    <message>
+        <source>Backup every 20 minutes</source>
+        <translation>Sicherung alle 20 Minuten</translation>
+    </message>
+    <message>
+        <source>Backup every 30 minutes</source>
+        <translation>Sicherung alle 30 Minuten</translation>
+    </message>
+    <message>
+        <source>Backup every 1 hour</source>
+        <translation>Sicherung jede Stunde</translation>
+    </message>
+    <message>
+        <source>Backup every 2 hours</source>
+        <translation>Sicherung alle 2 Stunden</translation>
+    </message>
+    <message>
+        <source>Backup every 4 hours</source>
+        <translation>Sicherung alle 4 Stunden</translation>
+    </message>
+    <message>
+        <source>Backup every 8 hours</source>
+        <translation>Sicherung alle 8 Stunden</translation>
+    </message>
+    <message>
+        <source>Backup every 16 hours</source>
+        <translation>Sicherung alle 16 Stunden</translation>
+    </message>
+    <message>
+        <source>Backup every 24 hours</source>
+        <translation>Sicherung alle 24 Stunden</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxReporter</name>
+    <message>
+        <source>Application Error</source>
+        <translation>Anwendungsfehler</translation>
+    </message>
+</context>
+<context>
+    <name>Refusals</name>
+    <message>
+        <source>it has bad characters in the filename</source>
+        <translation>ihr Dateiname ungültige Zeichen enthält</translation>
+    </message>
+    <message>
+        <source>%1<byte value="xd"/><byte value="xd"/>was not added because %2.</source>
+        <translation>%1<byte value="xd"/><byte value="xd"/>wurde nicht hinzugefügt, weil %2.</translation>
+    </message>
+    <message>
+        <source>%1 files were not added:</source>
+        <translation>%1 Dateien wurden nicht hinzugefügt:</translation>
+    </message>
+    <message>
+        <source>%1 because %2.</source>
+        <translation>%1, weil %2.</translation>
+    </message>
+</context>
+<context>
+    <name>SampleFiles</name>
+    <message>
+        <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
+        <translation>Soll dieses Programm den Ordner öffnen, in dem diese Beispieldateien liegen (damit Sie sie ansehen können, bevor Sie mit ihnen arbeiten)?</translation>
+    </message>
+</context>
+<context>
+    <name>SchedulerController</name>
+    <message>
+        <source>Turn On Auto Backup</source>
+        <translation type="vanished">Automatische Sicherung einschalten</translation>
+    </message>
+    <message>
+        <source>Turn Off Auto Backup</source>
+        <translation type="vanished">Automatische Sicherung ausschalten</translation>
+    </message>
+    <message>
+        <source>Auto Backup is Turned Off.</source>
+        <translation type="vanished">Automatische Sicherung ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Backup is running in background...</source>
+        <translation type="vanished">Sicherung läuft im Hintergrund...</translation>
+    </message>
+    <message>
+        <source>Backing up files...</source>
+        <translation type="vanished">Dateien werden gesichert...</translation>
+    </message>
+    <message>
+        <source>How often would you like to backup?</source>
+        <translation type="vanished">Wie oft möchten Sie sichern?</translation>
+    </message>
+    <message>
+        <source>Invalid interval index %1: there is no such row</source>
+        <translation type="vanished">Ungültiger Intervallindex %1: Diese Zeile gibt es nicht</translation>
+    </message>
+    <message>
+        <source>No backup interval is selected</source>
+        <translation type="vanished">Kein Sicherungsintervall ausgewählt</translation>
+    </message>
+    <message>
+        <source>Scheduled backup skipped: %1</source>
+        <translation type="vanished">Geplante Sicherung ausgelassen: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 of %3</source>
+        <translation type="vanished">%1 %2 von %3</translation>
+    </message>
+    <message>
+        <source>Progress Bar</source>
+        <translation type="vanished">Fortschrittsbalken</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>it did not read back the same</source>
+        <translation>sie ließ sich nicht unverändert zurücklesen</translation>
+    </message>
+    <message>
+        <source>; a copy that may not be whole is at %1</source>
+        <translation>; eine womöglich unvollständige Kopie liegt unter %1</translation>
+    </message>
+    <message>
+        <source>a new file could not be written</source>
+        <translation>eine neue Datei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Tallowick cannot read its settings file
+%1
+%2
+The file is left as it is. Default settings are in use; changes made now are not saved.</source>
+        <translation>Tallowick kann seine Einstellungsdatei nicht lesen
+%1
+%2
+Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgenommene Änderungen werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Tallowick could not read all of its settings file
+%1
+
+</source>
+        <translation>Tallowick konnte seine Einstellungsdatei nicht vollständig lesen
+%1
+
+</translation>
+    </message>
+    <message>
+        <source>The settings that could be read are in use; changes made now are not saved.</source>
+        <translation>Die lesbaren Einstellungen gelten; jetzt vorgenommene Änderungen werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>It could not be copied aside (%1), so it is left as it is. </source>
+        <translation>Sie konnte nicht beiseitekopiert werden (%1) und bleibt daher unverändert. </translation>
+    </message>
+    <message>
+        <source>It was copied unchanged to
+%1
+
+</source>
+        <translation>Sie wurde unverändert kopiert nach
+%1
+
+</translation>
+    </message>
+    <message>
+        <source>It could not be replaced by a readable file (%1), so it is left as it is. </source>
+        <translation>Sie konnte nicht durch eine lesbare Datei ersetzt werden (%1) und bleibt daher unverändert. </translation>
+    </message>
+    <message>
+        <source>The settings that could be read are kept; the others are back to their defaults.</source>
+        <translation>Die lesbaren Einstellungen bleiben erhalten; die übrigen sind auf ihre Standardwerte zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Could not save the setting &quot;%1&quot;: %2 is not a valid settings file; it is left as it is</source>
+        <translation>Die Einstellung „%1“ konnte nicht gespeichert werden: %2 ist keine gültige Einstellungsdatei; sie bleibt unverändert</translation>
+    </message>
+    <message>
+        <source>Could not save the setting &quot;%1&quot;: %2 cannot be written</source>
+        <translation>Die Einstellung „%1“ konnte nicht gespeichert werden: %2 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Could not save the setting &quot;%1&quot;: %2 is not a valid settings file</source>
+        <translation>Die Einstellung „%1“ konnte nicht gespeichert werden: %2 ist keine gültige Einstellungsdatei</translation>
+    </message>
+    <message>
+        <source>Type mismatch: &quot;%1&quot; is not a whole number</source>
+        <translation>Typen unverträglich: „%1“ ist keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>Overflow: %1 is outside -32768 to 32767</source>
+        <translation>Überlauf: %1 liegt außerhalb von -32768 bis 32767</translation>
+    </message>
+</context>
+<context>
+    <name>StepGuard</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>Nicht genügend Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>StoredRunOptions</name>
+    <message>
+        <source>The stored setting &quot;%1&quot; cannot be used: %2</source>
+        <translation>Die gespeicherte Einstellung „%1“ ist nicht verwendbar: %2</translation>
+    </message>
+    <message>
+        <source>The desktop folder is unknown</source>
+        <translation>Der Desktop-Ordner ist unbekannt</translation>
+    </message>
+    <message>
+        <source>The stored backup folder is %1 characters long; a path has at most %2</source>
+        <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
+    </message>
+</context>
+<context>
+    <name>TemporaryFolder</name>
+    <message>
+        <source>The temporary folder %1 cannot be created: %2</source>
+        <translation>Der temporäre Ordner %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The temporary folder %1 cannot be used: %2</source>
+        <translation>Der temporäre Ordner %1 ist nicht verwendbar: %2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>er ist eine symbolische Verknüpfung</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>er ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>er gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>other users can open it</source>
+        <translation>andere Benutzer können ihn öffnen</translation>
+    </message>
+    <message>
+        <source>The temporary folder %1 is not safe to use: %2.</source>
+        <translation>Der temporäre Ordner %1 ist nicht sicher: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Restore</source>
+        <translation type="vanished">Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Backup Now</source>
+        <translation type="vanished">Jetzt sichern</translation>
+    </message>
+    <message>
+        <source>Turn On Auto Backup</source>
+        <translation type="vanished">Automatische Sicherung einschalten</translation>
+    </message>
+    <message>
+        <source>Turn Off Auto Backup</source>
+        <translation type="vanished">Automatische Sicherung ausschalten</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation type="vanished">Beenden</translation>
+    </message>
+</context>
+</TS>
