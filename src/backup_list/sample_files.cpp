@@ -9,11 +9,11 @@
 #include "folder_scan.h"
 #include "refusals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
