@@ -23,10 +23,6 @@
 <context>
     <name>BackupFolderField</name>
     <message>
-        <source>The desktop folder is unknown</source>
-        <translation>Der Desktop-Ordner ist unbekannt</translation>
-    </message>
-    <message>
         <source>The stored backup folder is %1 characters long; a path has at most %2</source>
         <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
     </message>
@@ -57,23 +53,31 @@
         <source>Please select folder:</source>
         <translation>Bitte Ordner auswählen:</translation>
     </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>BackupListModel</name>
     <message>
         <source>its path contains &quot;;&quot;, which the list cannot store</source>
-        <translation type="vanished">ihr Pfad „;“ enthält, das die Liste nicht speichern kann</translation>
+        <translation>ihr Pfad „;“ enthält, das die Liste nicht speichern kann</translation>
     </message>
     <message>
         <source>File(s) To Backup</source>
-        <translation type="vanished">Zu sichernde Datei(en)</translation>
+        <translation>Zu sichernde Datei(en)</translation>
+    </message>
+    <message>
+        <source>Last backup failed: %1</source>
+        <translation>Letzte Sicherung fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>
     <name>BackupListView</name>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
-        <translation type="vanished">Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
+        <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
     </message>
 </context>
 <context>
@@ -107,7 +111,7 @@
     <name>BackupRun</name>
     <message>
         <source>Zip backup not made: no usable temporary folder.</source>
-        <translation type="vanished">Zip-Sicherung nicht erstellt: kein nutzbarer temporärer Ordner.</translation>
+        <translation>Zip-Sicherung nicht erstellt: kein nutzbarer temporärer Ordner.</translation>
     </message>
     <message>
         <source>Auto Backup stopped at %1</source>
@@ -196,6 +200,28 @@
     <message>
         <source>Next backup will occur in %1</source>
         <translation>Nächste Sicherung in %1</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Show %1</source>
+        <translation>%1 anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>FailureAnnouncer</name>
+    <message>
+        <source>%1: backups work again</source>
+        <translation>%1: Sicherungen funktionieren wieder</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>%1: backup problems</source>
+        <translation>%1: Probleme bei der Sicherung</translation>
     </message>
 </context>
 <context>
@@ -364,23 +390,27 @@ Klicken Sie auf das blaue „Q“-Symbol (Q für Quennel), um das Programm zurü
     <name>HistoryController</name>
     <message>
         <source>There isn&apos;t a history to view because actions have not been performed yet.</source>
-        <translation type="vanished">Es gibt noch keinen Verlauf anzuzeigen, weil noch keine Aktionen ausgeführt wurden.</translation>
-    </message>
-    <message>
-        <source>No application could open %1</source>
-        <translation type="vanished">Kein Programm konnte %1 öffnen</translation>
+        <translation>Es gibt noch keinen Verlauf anzuzeigen, weil noch keine Aktionen ausgeführt wurden.</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the history log and start over?</source>
-        <translation type="vanished">Möchten Sie das Verlaufsprotokoll wirklich löschen und neu beginnen?</translation>
+        <translation>Möchten Sie das Verlaufsprotokoll wirklich löschen und neu beginnen?</translation>
     </message>
     <message>
         <source>The history log could not be deleted: %1
 
 The backup list was left as it is.</source>
-        <translation type="vanished">Das Verlaufsprotokoll konnte nicht gelöscht werden: %1
+        <translation>Das Verlaufsprotokoll konnte nicht gelöscht werden: %1
 
 Die Sicherungsliste bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>No application could open the history log. It is the file:
+
+%1</source>
+        <translation>Kein Programm konnte das Verlaufsprotokoll öffnen. Es ist die Datei:
+
+%1</translation>
     </message>
 </context>
 <context>
@@ -473,6 +503,13 @@ Die Sicherungsliste bleibt unverändert.</translation>
     </message>
 </context>
 <context>
+    <name>Platform</name>
+    <message>
+        <source>The desktop folder is unknown</source>
+        <translation>Der Desktop-Ordner ist unbekannt</translation>
+    </message>
+</context>
+<context>
     <name>Refusals</name>
     <message>
         <source>it has bad characters in the filename</source>
@@ -502,47 +539,67 @@ Die Sicherungsliste bleibt unverändert.</translation>
     <name>SchedulerController</name>
     <message>
         <source>Turn On Auto Backup</source>
-        <translation type="vanished">Automatische Sicherung einschalten</translation>
+        <translation>Automatische Sicherung einschalten</translation>
     </message>
     <message>
         <source>Turn Off Auto Backup</source>
-        <translation type="vanished">Automatische Sicherung ausschalten</translation>
+        <translation>Automatische Sicherung ausschalten</translation>
     </message>
     <message>
         <source>Auto Backup is Turned Off.</source>
-        <translation type="vanished">Automatische Sicherung ist ausgeschaltet.</translation>
+        <translation>Automatische Sicherung ist ausgeschaltet.</translation>
     </message>
     <message>
         <source>Backup is running in background...</source>
-        <translation type="vanished">Sicherung läuft im Hintergrund...</translation>
+        <translation>Sicherung läuft im Hintergrund...</translation>
     </message>
     <message>
         <source>Backing up files...</source>
-        <translation type="vanished">Dateien werden gesichert...</translation>
+        <translation>Dateien werden gesichert...</translation>
     </message>
     <message>
         <source>How often would you like to backup?</source>
-        <translation type="vanished">Wie oft möchten Sie sichern?</translation>
+        <translation>Wie oft möchten Sie sichern?</translation>
     </message>
     <message>
         <source>Invalid interval index %1: there is no such row</source>
-        <translation type="vanished">Ungültiger Intervallindex %1: Diese Zeile gibt es nicht</translation>
+        <translation>Ungültiger Intervallindex %1: Diese Zeile gibt es nicht</translation>
     </message>
     <message>
         <source>No backup interval is selected</source>
-        <translation type="vanished">Kein Sicherungsintervall ausgewählt</translation>
+        <translation>Kein Sicherungsintervall ausgewählt</translation>
     </message>
     <message>
         <source>Scheduled backup skipped: %1</source>
-        <translation type="vanished">Geplante Sicherung ausgelassen: %1</translation>
-    </message>
-    <message>
-        <source>%1 %2 of %3</source>
-        <translation type="vanished">%1 %2 von %3</translation>
+        <translation>Geplante Sicherung ausgelassen: %1</translation>
     </message>
     <message>
         <source>Progress Bar</source>
-        <translation type="vanished">Fortschrittsbalken</translation>
+        <translation>Fortschrittsbalken</translation>
+    </message>
+    <message>
+        <source>Auto backup is off</source>
+        <translation>Automatische Sicherung ist aus</translation>
+    </message>
+    <message>
+        <source>No backup has run yet.</source>
+        <translation>Es lief noch keine Sicherung.</translation>
+    </message>
+    <message>
+        <source>Next backup at %1</source>
+        <translation>Nächste Sicherung um %1</translation>
+    </message>
+    <message>
+        <source>Next backup on %1 at %2</source>
+        <translation>Nächste Sicherung am %1 um %2</translation>
+    </message>
+    <message>
+        <source>Problems</source>
+        <translation>Probleme</translation>
+    </message>
+    <message>
+        <source>Last backup</source>
+        <translation>Letzte Sicherung</translation>
     </message>
 </context>
 <context>
@@ -644,10 +701,6 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
         <translation>Die gespeicherte Einstellung „%1“ ist nicht verwendbar: %2</translation>
     </message>
     <message>
-        <source>The desktop folder is unknown</source>
-        <translation>Der Desktop-Ordner ist unbekannt</translation>
-    </message>
-    <message>
         <source>The stored backup folder is %1 characters long; a path has at most %2</source>
         <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
     </message>
@@ -687,23 +740,27 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     <name>TrayIcon</name>
     <message>
         <source>Restore</source>
-        <translation type="vanished">Wiederherstellen</translation>
+        <translation>Wiederherstellen</translation>
     </message>
     <message>
         <source>Backup Now</source>
-        <translation type="vanished">Jetzt sichern</translation>
+        <translation>Jetzt sichern</translation>
     </message>
     <message>
         <source>Turn On Auto Backup</source>
-        <translation type="vanished">Automatische Sicherung einschalten</translation>
+        <translation>Automatische Sicherung einschalten</translation>
     </message>
     <message>
         <source>Turn Off Auto Backup</source>
-        <translation type="vanished">Automatische Sicherung ausschalten</translation>
+        <translation>Automatische Sicherung ausschalten</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="vanished">Beenden</translation>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Last backup: %1</source>
+        <translation>Letzte Sicherung: %1</translation>
     </message>
 </context>
 </TS>

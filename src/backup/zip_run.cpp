@@ -51,7 +51,8 @@ public:
 
     RunSummary execute() {
         if (m_options.temporaryFolder.isEmpty() || !IsFolder(m_options.temporaryFolder))
-            return RunSummary{QStringLiteral("Zip backup not made: no usable temporary folder."),
+            return RunSummary{QCoreApplication::translate(
+                                  "BackupRun", "Zip backup not made: no usable temporary folder."),
                               m_run.count(), 0, false};
         m_archiveName = ArchiveFileName(m_options.stamp, m_options.stampForm, m_options.clock(),
                                         m_options.locale);

@@ -5,7 +5,7 @@ QString refusalReason(AddRefusal refusal) {
     case AddRefusal::None:
         return {};
     case AddRefusal::Semicolon:
-        return QStringLiteral("its path contains \";\", which the list cannot store");
+        return BackupListModel::tr("its path contains \";\", which the list cannot store");
     }
     return {};
 }
@@ -31,7 +31,7 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const {
         return reason.isEmpty() ? path
                                 : QStringLiteral("%1\nLast backup failed: %2").arg(path, reason);
     case Qt::AccessibleDescriptionRole:
-        return reason.isEmpty() ? QVariant() : QStringLiteral("Last backup failed: ") + reason;
+        return reason.isEmpty() ? QVariant() : tr("Last backup failed: %1").arg(reason);
     default:
         return {};
     }
@@ -39,7 +39,7 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const {
 
 QVariant BackupListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return QStringLiteral("File(s) To Backup");
+        return tr("File(s) To Backup");
     return {};
 }
 

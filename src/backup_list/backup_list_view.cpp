@@ -51,8 +51,8 @@ BackupListView::BackupListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
-                              "line to right and out of window to reveal full names."));
+    setToolTip(tr("Drag and drop files here. Double-click item to remove it. Move | "
+                  "line to right and out of window to reveal full names."));
 }
 
 void BackupListView::dragEnterEvent(QDragEnterEvent* event) {

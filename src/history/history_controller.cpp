@@ -31,8 +31,8 @@ void HistoryController::viewHistoryLog() {
     StepGuard guard(FailureLocation::ViewHistory, m_reporter);
     if (guard.test(100, [&] { return !FileExists(m_logPath); })) {
         guard.step(102, [&] {
-            m_dialogs.showMessage(QStringLiteral("There isn't a history to view because actions "
-                                                 "have not been performed yet."),
+            m_dialogs.showMessage(tr("There isn't a history to view because actions "
+                                     "have not been performed yet."),
                                   ApplicationTitle());
         });
         return;
@@ -44,8 +44,8 @@ void HistoryController::viewHistoryLog() {
     // A desktop without a viewer for text files is no fault of the program's: say where the
     // log is, so it can be opened some other way.
     guard.step(106, [&] {
-        m_dialogs.showWarning(QStringLiteral("No application could open the history log. It is "
-                                             "the file:\n\n%1")
+        m_dialogs.showWarning(tr("No application could open the history log. It is "
+                                 "the file:\n\n%1")
                                   .arg(QDir::toNativeSeparators(m_logPath)),
                               ApplicationTitle());
     });
@@ -70,7 +70,7 @@ void HistoryController::clearHistoryLog() {
     bool yes = false;
     guard.step(100, [&] {
         yes = m_dialogs.askYesNo(
-            QStringLiteral("Are you sure you want to delete the history log and start over?"),
+            tr("Are you sure you want to delete the history log and start over?"),
             ApplicationTitle());
     });
     if (!guard.test(102, [&] { return yes; }))
@@ -79,8 +79,8 @@ void HistoryController::clearHistoryLog() {
     guard.step(104, [&] { problem = RemoveHistoryLog(m_logPath); });
     if (!problem.isEmpty()) {
         // Starting over means both go; a log that stays keeps the list too.
-        m_dialogs.showWarning(QStringLiteral("The history log could not be deleted: %1\n\nThe "
-                                             "backup list was left as it is.")
+        m_dialogs.showWarning(tr("The history log could not be deleted: %1\n\nThe "
+                                 "backup list was left as it is.")
                                   .arg(problem),
                               ApplicationTitle());
         return;

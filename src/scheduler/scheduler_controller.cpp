@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,13 +23,27 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kTurnOn = QStringLiteral("Turn On Auto Backup");
-const QString kTurnOff = QStringLiteral("Turn Off Auto Backup");
-const QString kTurnedOff = QStringLiteral("Auto Backup is Turned Off.");
-const QString kRunningInBackground = QStringLiteral("Backup is running in background...");
-const QString kBackingUp = QStringLiteral("Backing up files...");
-const QString kAutoBackupOff = QStringLiteral("Auto backup is off");
-const QString kNoResultYet = QStringLiteral("No backup has run yet.");
+QString turnOnText() {
+    return SchedulerController::tr("Turn On Auto Backup");
+}
+QString turnOffText() {
+    return SchedulerController::tr("Turn Off Auto Backup");
+}
+QString turnedOffText() {
+    return SchedulerController::tr("Auto Backup is Turned Off.");
+}
+QString runningInBackgroundText() {
+    return SchedulerController::tr("Backup is running in background...");
+}
+QString backingUpText() {
+    return SchedulerController::tr("Backing up files...");
+}
+QString autoBackupOffText() {
+    return SchedulerController::tr("Auto backup is off");
+}
+QString noResultYetText() {
+    return SchedulerController::tr("No backup has run yet.");
+}
 constexpr int kResultDisplayMs = 5000;
 // 7000 twips at 15 twips a pixel.
 constexpr int kIntervalColumnWidth = 7000 / 15;
@@ -39,8 +54,8 @@ QString NextBackupLine(int seconds) {
     const QDateTime next = now.addSecs(seconds);
     const QString time = next.toString(QStringLiteral("HH:mm:ss"));
     if (next.date() == now.date())
-        return QStringLiteral("Next backup at %1").arg(time);
-    return QStringLiteral("Next backup on %1 at %2")
+        return SchedulerController::tr("Next backup at %1").arg(time);
+    return SchedulerController::tr("Next backup on %1 at %2")
         .arg(QLocale::system().toString(next.date(), QLocale::ShortFormat), time);
 }
 } // namespace
@@ -58,7 +73,7 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
     , m_snapshot(std::move(snapshot))
     , m_clock(BootClockMilliseconds)
     , m_resultMark(new QLabel(m_controls.statusFrame))
-    , m_resultLabel(new QLabel(kNoResultYet, m_controls.statusFrame)) {
+    , m_resultLabel(new QLabel(noResultYetText(), m_controls.statusFrame)) {
     // Below the progress bar, inside the frame: a warning sign while the result had problems,
     // and the result's own words.
     const int markSize = m_resultMark->style()->pixelMetric(QStyle::PM_SmallIconSize);
@@ -66,13 +81,13 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
                                 ->standardIcon(QStyle::SP_MessageBoxWarning)
                                 .pixmap(markSize, markSize));
     m_resultMark->setObjectName(QStringLiteral("LastResultSign"));
-    m_resultMark->setAccessibleName(QStringLiteral("Problems"));
+    m_resultMark->setAccessibleName(tr("Problems"));
     m_resultMark->hide();
     m_resultLabel->setObjectName(QStringLiteral("LastResult"));
     m_resultLabel->setWordWrap(true);
     m_resultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_resultLabel->setAccessibleName(QStringLiteral("Last backup"));
-    m_resultLabel->setAccessibleDescription(kNoResultYet);
+    m_resultLabel->setAccessibleName(tr("Last backup"));
+    m_resultLabel->setAccessibleDescription(noResultYetText());
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(m_resultMark, 0, Qt::AlignTop);
     resultRow->addWidget(m_resultLabel, 1);
@@ -140,20 +155,20 @@ void SchedulerController::restoreSettings(StepGuard& guard) {
 
 void SchedulerController::addIntervalColumn() {
     m_controls.intervalList->setColumnCount(1);
-    m_controls.intervalList->setHeaderLabels(
-        {QStringLiteral("How often would you like to backup?")});
+    m_controls.intervalList->setHeaderLabels({tr("How often would you like to backup?")});
 }
 
 void SchedulerController::addIntervalRow(int index) {
     const IntervalRow& row = kIntervalTable.at(static_cast<size_t>(index - 1));
-    new QTreeWidgetItem(m_controls.intervalList, {QString::fromLatin1(row.text)});
+    new QTreeWidgetItem(m_controls.intervalList,
+                        {QCoreApplication::translate("IntervalTable", row.text)});
 }
 
 void SchedulerController::selectIntervalRow(int index) {
     QTreeWidgetItem* item =
         IsIntervalIndex(index) ? m_controls.intervalList->topLevelItem(index - 1) : nullptr;
     if (item == nullptr)
-        throw Failure(QStringLiteral("Invalid interval index %1: there is no such row").arg(index));
+        throw Failure(tr("Invalid interval index %1: there is no such row").arg(index));
     const QScopedValueRollback byProgram(m_selectingByProgram, true);
     m_controls.intervalList->setCurrentItem(item);
     item->setSelected(true);
@@ -197,12 +212,12 @@ void SchedulerController::restartCountdown() {
 
 void SchedulerController::applyAutoBackup(bool on) {
     m_autoBackupOn = on;
-    m_controls.switchButton->setText(on ? kTurnOff : kTurnOn);
+    m_controls.switchButton->setText(on ? turnOffText() : turnOnText());
     if (on) {
         m_displayTimer.start();
     } else {
         m_displayTimer.stop();
-        Q_EMIT scheduleChanged(kAutoBackupOff);
+        Q_EMIT scheduleChanged(autoBackupOffText());
     }
     Q_EMIT autoBackupChanged(on);
 }
@@ -212,7 +227,7 @@ void SchedulerController::setAutoBackup(bool on) {
     if (on)
         restartCountdown();
     else
-        setStatus(kTurnedOff);
+        setStatus(turnedOffText());
 }
 
 QString SchedulerController::status() const {
@@ -237,11 +252,11 @@ void SchedulerController::showLastResult(const RunSummary& summary) {
 
 QString SchedulerController::currentStatus() const {
     if (m_runKind == RunKind::Manual)
-        return kBackingUp;
+        return backingUpText();
     if (m_runKind == RunKind::Scheduled)
-        return kRunningInBackground;
+        return runningInBackgroundText();
     if (!m_autoBackupOn)
-        return kTurnedOff;
+        return turnedOffText();
     if (!IsIntervalIndex(m_intervalIndex))
         return status();
     return m_countdown.tick(m_clock(), IntervalSecondsAt(m_intervalIndex)).status;
@@ -252,7 +267,7 @@ void SchedulerController::tick() {
     int seconds = 0;
     guard.step(104, [&] {
         if (!IsIntervalIndex(m_intervalIndex))
-            throw Failure(QStringLiteral("No backup interval is selected"));
+            throw Failure(tr("No backup interval is selected"));
         seconds = IntervalSecondsAt(m_intervalIndex);
     });
     Countdown::Tick tick;
@@ -274,11 +289,11 @@ void SchedulerController::tick() {
         guard.step(114, [&] { setStatus(tick.status); });
     if (!guard.test(118, [&] { return tick.runDue; }))
         return;
-    guard.step(122, [&] { setStatus(kRunningInBackground); });
+    guard.step(122, [&] { setStatus(runningInBackgroundText()); });
     guard.step(126, [&] {
         QString refusal;
         if (!startRun(RunKind::Scheduled, &refusal)) {
-            setStatus(QStringLiteral("Scheduled backup skipped: %1").arg(refusal));
+            setStatus(tr("Scheduled backup skipped: %1").arg(refusal));
             restartCountdown();
         }
     });
@@ -292,14 +307,14 @@ void SchedulerController::toggleAutoBackup() {
         guard.step(108, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("On")); });
     } else {
         guard.step(112, [&] { applyAutoBackup(false); });
-        guard.step(114, [&] { setStatus(kTurnedOff); });
+        guard.step(114, [&] { setStatus(turnedOffText()); });
         guard.step(116, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("Off")); });
     }
 }
 
 void SchedulerController::backupNow() {
     StepGuard guard(FailureLocation::BackupNow, m_reporter);
-    guard.step(102, [&] { setStatus(kBackingUp); });
+    guard.step(102, [&] { setStatus(backingUpText()); });
     guard.step(104, [&] { m_busy.begin(); });
     guard.step(106, [&] {
         QString refusal;
@@ -322,7 +337,8 @@ bool SchedulerController::startRun(RunKind kind, QString* refusal) {
 void SchedulerController::onRunProgress(int entry, int count) {
     if (m_runKind == RunKind::None || count <= 1)
         return;
-    const QString& running = m_runKind == RunKind::Scheduled ? kRunningInBackground : kBackingUp;
+    const QString& running =
+        m_runKind == RunKind::Scheduled ? runningInBackgroundText() : backingUpText();
     setStatus(QStringLiteral("%1 %2 of %3").arg(running).arg(entry).arg(count));
 }
 
@@ -351,7 +367,7 @@ void SchedulerController::finishManualRun(const RunSummary& summary) {
     guard.step(108, [&] { m_busy.end(); });
     guard.step(110, [&] {
         m_controls.progressBar->setValue(0);
-        m_controls.progressBar->setFormat(QStringLiteral("Progress Bar"));
+        m_controls.progressBar->setFormat(tr("Progress Bar"));
     });
     // The result stays for five seconds (ticks may replace it sooner); then the status line
     // shows what is true then, however many clicks came meanwhile.

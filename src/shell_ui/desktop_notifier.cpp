@@ -43,8 +43,8 @@ void DesktopNotifier::notify(const QString& title, const QString& body) {
         const QVariantMap hints{
             {QStringLiteral("desktop-entry"), QStringLiteral("com.quennel.Tallowick")}};
         call << kProductName << m_lastId << QStringLiteral("com.quennel.Tallowick") << title << body
-             << QStringList{kDefaultAction, QStringLiteral("Show %1").arg(kProductName)} << hints
-             << -1;
+             << QStringList{kDefaultAction, DesktopNotifier::tr("Show %1").arg(kProductName)}
+             << hints << -1;
         auto* watcher =
             new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,

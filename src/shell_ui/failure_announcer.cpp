@@ -2,6 +2,7 @@
 
 #include "core/product_name.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -28,20 +29,26 @@ FailureAnnouncer::runFinished(const RunSummary& summary) {
     const bool recovered = problems.isEmpty();
     m_problems = problems;
     if (recovered)
-        return Announcement{true, QStringLiteral("%1: backups work again").arg(kProductName),
-                            summary.status};
+        return Announcement{
+            true,
+            QCoreApplication::translate("FailureAnnouncer", "%1: backups work again")
+                .arg(kProductName),
+            summary.status};
 
     QStringList lines;
     for (auto it = m_problems.cbegin(); it != m_problems.cend(); ++it) {
         if (it.key().isEmpty())
             continue;
         if (lines.size() == kEntriesNamed) {
-            lines.append(QStringLiteral("and %1 more").arg(m_problems.size() - kEntriesNamed));
+            lines.append(QCoreApplication::translate("FailureAnnouncer", "and %1 more")
+                             .arg(m_problems.size() - kEntriesNamed));
             break;
         }
         lines.append(QStringLiteral("%1: %2").arg(QFileInfo(it.key()).fileName(), it.value()));
     }
     lines.append(summary.status);
-    return Announcement{false, QStringLiteral("%1: backup problems").arg(kProductName),
-                        lines.join(QLatin1Char('\n'))};
+    return Announcement{
+        false,
+        QCoreApplication::translate("FailureAnnouncer", "%1: backup problems").arg(kProductName),
+        lines.join(QLatin1Char('\n'))};
 }

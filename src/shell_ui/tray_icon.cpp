@@ -39,16 +39,15 @@ TrayIcon::TrayIcon(QObject* parent)
     , m_icon(new QSystemTrayIcon(ProgramIcon(), this))
     , m_title(kProductName) {
     updateToolTip();
-    connect(m_menu.addAction(QStringLiteral("Restore")), &QAction::triggered, this,
+    connect(m_menu.addAction(tr("Restore")), &QAction::triggered, this,
             &TrayIcon::restoreRequested);
-    connect(m_menu.addAction(QStringLiteral("Backup Now")), &QAction::triggered, this,
+    connect(m_menu.addAction(tr("Backup Now")), &QAction::triggered, this,
             &TrayIcon::backupNowRequested);
     m_autoBackupSwitch = m_menu.addAction(QString());
     setAutoBackupOn(false);
     connect(m_autoBackupSwitch, &QAction::triggered, this, &TrayIcon::autoBackupSwitchRequested);
     m_menu.addSeparator();
-    connect(m_menu.addAction(QStringLiteral("Exit")), &QAction::triggered, this,
-            &TrayIcon::exitRequested);
+    connect(m_menu.addAction(tr("Exit")), &QAction::triggered, this, &TrayIcon::exitRequested);
     m_icon->setContextMenu(&m_menu);
 
     connect(m_icon, &QSystemTrayIcon::activated, this,
@@ -74,8 +73,7 @@ void TrayIcon::setInTray(bool show) {
 }
 
 void TrayIcon::setAutoBackupOn(bool on) {
-    m_autoBackupSwitch->setText(on ? QStringLiteral("Turn Off Auto Backup")
-                                   : QStringLiteral("Turn On Auto Backup"));
+    m_autoBackupSwitch->setText(on ? tr("Turn Off Auto Backup") : tr("Turn On Auto Backup"));
 }
 
 QString TrayIcon::toolTip() const {
@@ -106,7 +104,7 @@ void TrayIcon::updateToolTip() {
     if (!m_schedule.isEmpty())
         lines.append(m_schedule);
     if (!m_lastResult.isEmpty())
-        lines.append(QStringLiteral("Last backup: ") + m_lastResult);
+        lines.append(tr("Last backup: %1").arg(m_lastResult));
     m_icon->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
