@@ -17,6 +17,7 @@ struct CopyResult {
     qint64 bytes = 0;
     bool completed = true;      // false: abandoned through CopyProgress
     bool sourceChanged = false; // the source's size or modification time moved during the copy
+    bool cloned = false;        // the copy shares the source's blocks
 };
 
 // What tells whether a file changed since a backup was made of it.
@@ -46,6 +47,10 @@ FileState StateOf(const QString& path);
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress = {});
 
+// Whether a copy looks at its source's type before it opens it: KnownRegular when the caller
+// has just found it to be a regular file.
+enum class SourceCheck { LookFirst, KnownRegular };
+
 // New copies that wait, complete but without their final names, in their destination
 // folders until one flush has put all of them on disk; only then does each replace an older
 // file. Where the file system allows, a waiting copy has no name at all, so a killed run
@@ -65,7 +70,8 @@ public:
         int slot = -1; // the waiting copy, when copy.completed
     };
     // Copies source (as CopyToNewFile does) into a new file in folder.
-    Added add(const QString& source, const QString& folder, const CopyProgress& progress = {});
+    Added add(const QString& source, const QString& folder, const CopyProgress& progress = {},
+              SourceCheck check = SourceCheck::LookFirst);
     // Drops the copy in slot.
     void discard(int slot);
     // Puts the content of every waiting copy on disk, once per file system where possible.

@@ -102,7 +102,7 @@ int CopyBatch::capacity() {
 }
 
 CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
-                                const CopyProgress& progress) {
+                                const CopyProgress& progress, SourceCheck) {
     const QString temporary = NewTemporaryPath(folder);
     Added added;
     added.copy = CopyToNewFile(source, temporary, progress);
