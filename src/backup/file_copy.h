@@ -95,11 +95,16 @@ private:
 
 // Makes target a readable stand-in for the regular file source: a hard link where the file
 // system allows one, else a copy. An existing target is replaced, unless it is a link to
-// source already.
-void LinkOrCopy(const QString& source, const QString& target);
+// source already. Returns the source's state once target stands for it; an empty state when
+// the source changed while it was copied.
+FileState LinkOrCopy(const QString& source, const QString& target);
 
 // Renames from over to, in one step.
 void RenameOver(const QString& from, const QString& to);
+
+// Sets the disk writing the content of path without waiting for it, so that a later
+// FlushToDisk finds less to do; nothing fails, the flush shows any error.
+void StartWritingToDisk(const QString& path);
 
 // Makes sure the content of each of a few files has reached the disk.
 void FlushToDisk(const QStringList& files);

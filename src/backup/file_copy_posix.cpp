@@ -237,15 +237,8 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
 qint64 nanoseconds(const struct timespec& time) {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
-} // namespace
 
-FileState StateOf(const QString& path) {
-    struct stat info {};
-    if (::stat(native(path).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {};
-        throwLastError();
-    }
+FileState stateFrom(const struct stat& info) {
     FileState state;
     state.exists = true;
     state.regular = S_ISREG(info.st_mode);
@@ -255,6 +248,17 @@ FileState StateOf(const QString& path) {
     state.device = info.st_dev;
     state.inode = info.st_ino;
     return state;
+}
+} // namespace
+
+FileState StateOf(const QString& path) {
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        throwLastError();
+    }
+    return stateFrom(info);
 }
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,
@@ -404,7 +408,7 @@ void CopyBatch::clear() {
     m_waiting.clear();
 }
 
-void LinkOrCopy(const QString& source, const QString& target) {
+FileState LinkOrCopy(const QString& source, const QString& target) {
     const QByteArray from = native(source);
     const QByteArray to = native(target);
     struct stat sourceInfo {};
@@ -416,20 +420,28 @@ void LinkOrCopy(const QString& source, const QString& target) {
     if (::lstat(to.constData(), &targetInfo) == 0) {
         // Linked by an earlier run: it shows the file as it is now.
         if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
-            return;
+            return stateFrom(sourceInfo);
         ::unlink(to.constData());
     }
     if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return;
+        return StateOf(source); // the link moved the change time
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
         throwLastError();
     // Another file system, a link limit, or links not allowed: copy instead.
-    CopyToNewFile(source, target);
+    if (CopyToNewFile(source, target).sourceChanged)
+        return {};
+    return StateOf(source);
 }
 
 void RenameOver(const QString& from, const QString& to) {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         throwLastError();
+}
+
+void StartWritingToDisk(const QString& path) {
+    const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void FlushToDisk(const QStringList& files) {

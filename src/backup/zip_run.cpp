@@ -172,6 +172,7 @@ private:
     QStringList gather(const QString& workFolder) {
         QStringList gathered;
         UniqueNameTable names;
+        const QString memberFolder = workFolder + u'/';
         const int count = m_run.count();
         for (int i = 1; i <= count && !m_run.stopRequested(); ++i) {
             EntryResult result;
@@ -179,16 +180,13 @@ private:
             result.source = m_options.entries.at(i - 1);
             m_run.observer.progress(i, count, result.source, m_run.bytesDone);
             m_names.append(names.add(FileNameOf(result.source)));
-            result.destination = QDir(workFolder).filePath(m_names.last());
+            result.destination = memberFolder + m_names.last();
             FileState state;
             m_run.guard.step(156, [&] {
                 try {
-                    const FileState before = StateOf(result.source);
-                    LinkOrCopy(result.source, result.destination);
-                    // The link itself moves the change time; a copy keeps none of it.
-                    state = StateOf(result.source);
-                    if (state.size != before.size || state.modified != before.modified)
-                        state = {}; // changed while gathered: packed again from a steady copy
+                    // Empty when the source changed while it was copied: then it is packed
+                    // again from a steady copy.
+                    state = LinkOrCopy(result.source, result.destination);
                     result.ok = true;
                 } catch (const Failure& failure) {
                     // A stale file of this name from an earlier run must not be packed.
@@ -299,6 +297,8 @@ private:
         if (QString problem = keepEarlierMembers(archiver, base, previous, unsteady);
             !problem.isEmpty())
             return problem;
+        // The archive is finished: the disk writes it while it is listed.
+        StartWritingToDisk(m_temporary);
         return check(archiver, previous);
     }
 
