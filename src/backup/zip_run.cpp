@@ -174,6 +174,11 @@ private:
         UniqueNameTable names;
         const QString memberFolder = workFolder + u'/';
         const int count = m_run.count();
+        names.reserve(count);
+        gathered.reserve(count);
+        m_names.reserve(count);
+        m_results.reserve(count);
+        m_states.reserve(count);
         for (int i = 1; i <= count && !m_run.stopRequested(); ++i) {
             EntryResult result;
             result.index = i;
@@ -350,11 +355,13 @@ private:
     // of the base archive back, or none.
     QString keepEarlierMembers(const QString& archiver, const QString& base,
                                const QSet<QString>& previous, const QList<int>& unsteady) {
-        const QSet<QString> listed(m_names.cbegin(), m_names.cend());
         QStringList leaving;
-        for (const QString& name : previous)
-            if (!listed.contains(name))
-                leaving.append(name);
+        if (!previous.isEmpty()) {
+            const QSet<QString> listed(m_names.cbegin(), m_names.cend());
+            for (const QString& name : previous)
+                if (!listed.contains(name))
+                    leaving.append(name);
+        }
         QStringList restored;
         for (const int i : unsteady) {
             if (previous.contains(m_names.at(i)))
@@ -408,20 +415,21 @@ private:
             return QStringLiteral("the new archive was not usable: ") + listing.outcome.reason;
         const QSet<QString> found(listing.names.cbegin(), listing.names.cend());
         bool expected = found.size() == listing.names.size(); // no name twice
+        qsizetype entriesFound = 0; // the entries' names are all different
         for (qsizetype i = 0; i < m_results.size(); ++i) {
             EntryResult& result = m_results[i];
             const QString& name = m_names.at(i);
-            if (!found.contains(name)) {
-                if (result.ok && !m_warning.isEmpty()) {
-                    result.ok = false;
-                    result.reason = m_warning;
-                } else if (result.ok || previous.contains(name)) {
-                    expected = false;
-                }
+            if (found.contains(name)) {
+                ++entriesFound;
+            } else if (result.ok && !m_warning.isEmpty()) {
+                result.ok = false;
+                result.reason = m_warning;
+            } else if (result.ok || previous.contains(name)) {
+                expected = false;
             }
         }
-        const QSet<QString> listed(m_names.cbegin(), m_names.cend());
-        expected = expected && listed.contains(found);
+        // No member that is not an entry's.
+        expected = expected && entriesFound == found.size();
         if (!expected)
             return QStringLiteral("the new archive does not hold the files it should");
         return {};
