@@ -16,7 +16,7 @@ constexpr qsizetype kKeptMessageBytes = 4096;
 // A listing line longer than this is no member's line.
 constexpr qsizetype kLongestLine = 64 * 1024;
 
-using LineHandler = std::function<void(const QByteArray& line)>;
+using LineHandler = std::function<void(QByteArrayView line)>;
 
 // What is kept of the archiver's words: their tail, cut to a few KiB as they arrive.
 class MessageTail {
@@ -33,22 +33,28 @@ private:
     QByteArray m_bytes;
 };
 
-// Hands complete lines on as they arrive; an over-long line is dropped.
+// Hands complete lines on as they arrive, without copying those that arrive whole; an
+// over-long line is dropped.
 class LineSplitter {
 public:
     explicit LineSplitter(const LineHandler& handler)
         : m_handler(handler) {}
-    void append(const QByteArray& bytes) {
-        qsizetype start = 0;
-        for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
-            m_partial += bytes.mid(start, end - start);
-            if (!m_overLong)
-                m_handler(m_partial.endsWith('\r') ? m_partial.chopped(1) : m_partial);
+    void append(QByteArrayView bytes) {
+        for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n')) {
+            if (m_overLong) {
+                m_overLong = false;
+            } else if (m_partial.isEmpty()) {
+                hand(bytes.first(end));
+            } else {
+                m_partial += bytes.first(end);
+                hand(m_partial);
+            }
             m_partial.clear();
-            m_overLong = false;
-            start = end + 1;
+            bytes = bytes.sliced(end + 1);
         }
-        m_partial += bytes.mid(start);
+        if (m_overLong)
+            return;
+        m_partial += bytes;
         if (m_partial.size() > kLongestLine) {
             m_partial.clear();
             m_overLong = true;
@@ -57,6 +63,8 @@ public:
     void finish() { append("\n"); }
 
 private:
+    void hand(QByteArrayView line) { m_handler(line.endsWith('\r') ? line.chopped(1) : line); }
+
     const LineHandler& m_handler;
     QByteArray m_partial;
     bool m_overLong = false;
@@ -196,14 +204,14 @@ ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
     ArchiveListing listing;
     bool members = false;
     bool zip = false;
-    const QByteArray path = "Path = ";
-    const LineHandler onLine = [&](const QByteArray& line) {
+    const QByteArrayView path = "Path = ";
+    const LineHandler onLine = [&](QByteArrayView line) {
         if (!members && line == "----------")
             members = true;
         else if (!members && line == "Type = zip")
             zip = true;
         else if (members && line.startsWith(path))
-            listing.names.append(QString::fromUtf8(line.mid(path.size())));
+            listing.names.append(QString::fromUtf8(line.sliced(path.size())));
     };
     QStringList arguments{QStringLiteral("l")};
     arguments << commonSwitches() << QStringLiteral("-slt") << absolute(archivePath);

@@ -17,6 +17,7 @@ struct CopyResult {
     qint64 bytes = 0;
     bool completed = true;      // false: abandoned through CopyProgress
     bool sourceChanged = false; // the source's size or modification time moved during the copy
+    bool cloned = false;        // the copy shares the source's blocks
 };
 
 // What tells whether a file changed since a backup was made of it.
@@ -46,6 +47,10 @@ FileState StateOf(const QString& path);
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress = {});
 
+// Whether a copy looks at its source's type before it opens it: KnownRegular when the caller
+// has just found it to be a regular file.
+enum class SourceCheck { LookFirst, KnownRegular };
+
 // New copies that wait, complete but without their final names, in their destination
 // folders until one flush has put all of them on disk; only then does each replace an older
 // file. Where the file system allows, a waiting copy has no name at all, so a killed run
@@ -65,7 +70,8 @@ public:
         int slot = -1; // the waiting copy, when copy.completed
     };
     // Copies source (as CopyToNewFile does) into a new file in folder.
-    Added add(const QString& source, const QString& folder, const CopyProgress& progress = {});
+    Added add(const QString& source, const QString& folder, const CopyProgress& progress = {},
+              SourceCheck check = SourceCheck::LookFirst);
     // Drops the copy in slot.
     void discard(int slot);
     // Puts the content of every waiting copy on disk, once per file system where possible.
@@ -89,11 +95,16 @@ private:
 
 // Makes target a readable stand-in for the regular file source: a hard link where the file
 // system allows one, else a copy. An existing target is replaced, unless it is a link to
-// source already.
-void LinkOrCopy(const QString& source, const QString& target);
+// source already. Returns the source's state once target stands for it; an empty state when
+// the source changed while it was copied.
+FileState LinkOrCopy(const QString& source, const QString& target);
 
 // Renames from over to, in one step.
 void RenameOver(const QString& from, const QString& to);
+
+// Sets the disk writing the content of path without waiting for it, so that a later
+// FlushToDisk finds less to do; nothing fails, the flush shows any error.
+void StartWritingToDisk(const QString& path);
 
 // Makes sure the content of each of a few files has reached the disk.
 void FlushToDisk(const QStringList& files);

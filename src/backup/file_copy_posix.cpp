@@ -25,8 +25,14 @@
 namespace {
 constexpr qint64 kPiece = 8 * 1024 * 1024; // between progress calls
 constexpr size_t kBuffer = 1024 * 1024;    // read/write loop
-constexpr int kMostWaiting = 1000;
+// Every batch costs a flush, and every flush a journal commit that waits for the disk; with
+// 10,000 small files, ten batches instead of one took a third longer. A waiting copy holds a
+// descriptor, so the batch is bound by the descriptor limit.
+constexpr int kMostWaiting = 16384;
 constexpr int kDescriptorsKeptFree = 64;
+// A copy at least this large starts on its way to the disk at once, so that the disk writes
+// it while the next ones are copied and the flush finds little left to do.
+constexpr qint64 kWriteAtOnceBytes = 1024 * 1024;
 
 [[noreturn]] void throwErrno(int error) {
     throw Failure(SystemErrorText(error));
@@ -130,23 +136,25 @@ bool copyInKernel(int from, int to, qint64& copied, const CopyProgress& progress
     }
 }
 
-// The type is checked before the open, so that a FIFO is never opened: opening and closing
-// it would release a waiting writer into SIGPIPE. The open does not block either, for a file
-// that becomes a FIFO in between.
-struct stat openSource(const QString& source, Descriptor& fd) {
+// The type is checked before the open (unless the caller has just done so), so that a FIFO
+// is never opened: opening and closing it would release a waiting writer into SIGPIPE. The
+// open does not block either, for a file that becomes a FIFO in between.
+struct stat openSource(const QString& source, Descriptor& fd, SourceCheck check) {
     const QByteArray path = native(source);
     struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        throwLastError();
-    if (!S_ISREG(info.st_mode))
-        throw Failure(QStringLiteral("not a regular file"));
+    if (check == SourceCheck::LookFirst) {
+        if (::stat(path.constData(), &info) != 0)
+            throwLastError();
+        if (!S_ISREG(info.st_mode))
+            throw Failure(QStringLiteral("not a regular file"));
+    }
     fd = Descriptor(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0)
         throwLastError();
     if (!S_ISREG(info.st_mode))
         throw Failure(QStringLiteral("not a regular file"));
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    // Back to blocking reads; O_NONBLOCK is the only status flag the open set.
+    if (::fcntl(fd.get(), F_SETFL, 0) != 0)
         throwLastError();
     return info;
 }
@@ -155,6 +163,7 @@ struct stat openSource(const QString& source, Descriptor& fd) {
 CopyResult copyContent(int from, int to, const struct stat& before, const CopyProgress& progress) {
     CopyResult result;
     if (::ioctl(to, FICLONE, from) == 0) {
+        result.cloned = true;
         result.bytes = before.st_size;
         if (progress)
             result.completed = progress(result.bytes);
@@ -229,15 +238,8 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
 qint64 nanoseconds(const struct timespec& time) {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
-} // namespace
 
-FileState StateOf(const QString& path) {
-    struct stat info {};
-    if (::stat(native(path).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {};
-        throwLastError();
-    }
+FileState stateFrom(const struct stat& info) {
     FileState state;
     state.exists = true;
     state.regular = S_ISREG(info.st_mode);
@@ -248,11 +250,22 @@ FileState StateOf(const QString& path) {
     state.inode = info.st_ino;
     return state;
 }
+} // namespace
+
+FileState StateOf(const QString& path) {
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        throwLastError();
+    }
+    return stateFrom(info);
+}
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress) {
     Descriptor from;
-    const struct stat before = openSource(source, from);
+    const struct stat before = openSource(source, from, SourceCheck::LookFirst);
     const QByteArray targetPath = native(target);
     Descriptor to(::open(targetPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (to.get() < 0)
@@ -277,15 +290,25 @@ int CopyBatch::capacity() {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kMostWaiting;
+    // The soft limit (often 1,024, the size of select()'s sets) is raised as far as a batch
+    // needs, within the hard limit; nothing in this program uses select().
+    const rlim_t wanted = rlim_t(kMostWaiting) + 4 * kDescriptorsKeptFree;
+    if (limit.rlim_cur < wanted) {
+        const rlim_t raised =
+            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        const struct rlimit higher = {raised, limit.rlim_max};
+        if (raised > limit.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &higher) == 0)
+            limit.rlim_cur = raised;
+    }
     const auto free = static_cast<rlim_t>(kDescriptorsKeptFree);
     return static_cast<int>(std::clamp<rlim_t>(
         limit.rlim_cur > 2 * free ? limit.rlim_cur - free : limit.rlim_cur / 2, 1, kMostWaiting));
 }
 
 CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
-                                const CopyProgress& progress) {
+                                const CopyProgress& progress, SourceCheck check) {
     Descriptor from;
-    const struct stat before = openSource(source, from);
+    const struct stat before = openSource(source, from, check);
     Waiting waiting{folder, {}, -1};
     Descriptor to(::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (to.get() < 0) {
@@ -301,6 +324,9 @@ CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
     Added added;
     try {
         added.copy = copyContent(from.get(), to.get(), before, progress);
+        // A hint: errors show in the flush.
+        if (added.copy.completed && !added.copy.cloned && added.copy.bytes >= kWriteAtOnceBytes)
+            ::sync_file_range(to.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         if (!waiting.temporaryPath.isEmpty())
             to.close();
     } catch (...) {
@@ -383,7 +409,7 @@ void CopyBatch::clear() {
     m_waiting.clear();
 }
 
-void LinkOrCopy(const QString& source, const QString& target) {
+FileState LinkOrCopy(const QString& source, const QString& target) {
     const QByteArray from = native(source);
     const QByteArray to = native(target);
     struct stat sourceInfo {};
@@ -395,20 +421,28 @@ void LinkOrCopy(const QString& source, const QString& target) {
     if (::lstat(to.constData(), &targetInfo) == 0) {
         // Linked by an earlier run: it shows the file as it is now.
         if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
-            return;
+            return stateFrom(sourceInfo);
         ::unlink(to.constData());
     }
     if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return;
+        return StateOf(source); // the link moved the change time
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
         throwLastError();
     // Another file system, a link limit, or links not allowed: copy instead.
-    CopyToNewFile(source, target);
+    if (CopyToNewFile(source, target).sourceChanged)
+        return {};
+    return StateOf(source);
 }
 
 void RenameOver(const QString& from, const QString& to) {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         throwLastError();
+}
+
+void StartWritingToDisk(const QString& path) {
+    const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void FlushToDisk(const QStringList& files) {

@@ -103,7 +103,7 @@ int CopyBatch::capacity() {
 }
 
 CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
-                                const CopyProgress& progress) {
+                                const CopyProgress& progress, SourceCheck) {
     const QString temporary = NewTemporaryPath(folder);
     Added added;
     added.copy = CopyToNewFile(source, temporary, progress);
@@ -159,20 +159,25 @@ void CopyBatch::clear() {
     m_waiting.clear();
 }
 
-void LinkOrCopy(const QString& source, const QString& target) {
+FileState LinkOrCopy(const QString& source, const QString& target) {
     const std::wstring to = wide(target);
     if (stateOf(wide(source)).dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
         throw Failure(QStringLiteral("not a regular file"));
     DeleteFileW(to.c_str());
-    if (CreateHardLinkW(to.c_str(), wide(source).c_str(), nullptr))
-        return;
-    CopyToNewFile(source, target);
+    if (!CreateHardLinkW(to.c_str(), wide(source).c_str(), nullptr) &&
+        CopyToNewFile(source, target).sourceChanged)
+        return {};
+    return StateOf(source);
 }
 
 void RenameOver(const QString& from, const QString& to) {
     if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throwLastError();
+}
+
+void StartWritingToDisk(const QString&) {
+    // Windows offers no such call; FlushToDisk does all of it.
 }
 
 void FlushToDisk(const QStringList& files) {

@@ -1,5 +1,7 @@
 #include "naming.h"
 
+#include <QStringBuilder>
+
 namespace {
 // The locale's long time format names the time zone; a backup time does not need it.
 QString timeWithSecondsFormat(const QLocale& locale) {
@@ -38,7 +40,9 @@ QString BackupFileName(const QString& fileName, bool stamp, StampForm form, cons
     const QString ext = fileName.contains(u'.') ? ExtensionOf(fileName) : QString();
     if (stamp)
         return StampedName(fileName, ext, form, now, locale, number);
-    return fileName + QStringLiteral(" Backup") + (ext.isEmpty() ? QString() : "." + ext);
+    if (ext.isEmpty())
+        return fileName + QStringLiteral(" Backup");
+    return fileName % QStringLiteral(" Backup.") % ext;
 }
 
 QString ArchiveFileName(bool stamp, StampForm form, const QDateTime& now, const QLocale& locale,

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -161,7 +162,10 @@ private:
             return !m_run.stopRequested();
         };
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const CopyBatch::Added added = m_copies.add(result.source, folder, progress);
+            // The first copy follows the look at the source (entry.sourceState).
+            const CopyBatch::Added added =
+                m_copies.add(result.source, folder, progress,
+                             attempt == 0 ? SourceCheck::KnownRegular : SourceCheck::LookFirst);
             if (!added.copy.completed) {
                 result.reason = QStringLiteral("the backup was stopped");
                 return;
@@ -200,11 +204,11 @@ private:
                 install(entry, flushProblem);
             const QString& name = entry.name;
             if (result.ok) {
-                lines.append(name + QStringLiteral(" was backup saved at ") + now);
+                lines.append(name % QStringLiteral(" was backup saved at ") % now);
             } else {
                 ++m_run.problems;
-                lines.append(name + QStringLiteral(" was not backed up at ") + now +
-                             QStringLiteral(": ") + result.reason);
+                lines.append(name % QStringLiteral(" was not backed up at ") % now %
+                             QStringLiteral(": ") % result.reason);
             }
         }
         m_copies.clear();

@@ -22,15 +22,24 @@ QString KeptMembersFolder(const QString& temporaryFolder) {
 }
 
 namespace {
+// The Unicode category of control characters (Cc), without looking it up.
+bool isControl(QChar c) {
+    const char16_t code = c.unicode();
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
+}
+
+// Reads with at(), so that a name with nothing to replace is not copied.
 QString safeName(const QString& name) {
     QString result = name;
-    for (QChar& c : result) {
-        if (c == u'*' || c == u'?' || c.category() == QChar::Other_Control)
-            c = u'_';
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c == u'*' || c == u'?' || isControl(c))
+            result[i] = u'_';
     }
-    for (qsizetype i = 0; i < result.size() && result[i] == u' '; ++i)
+    for (qsizetype i = 0; i < result.size() && result.at(i) == u' '; ++i)
         result[i] = u'_';
-    for (qsizetype i = result.size() - 1; i >= 0 && (result[i] == u' ' || result[i] == u'.'); --i)
+    for (qsizetype i = result.size() - 1; i >= 0 && (result.at(i) == u' ' || result.at(i) == u'.');
+         --i)
         result[i] = u'_';
     return result;
 }
@@ -45,10 +54,13 @@ QString numbered(const QString& name, int n) {
 
 QString UniqueNameTable::add(const QString& fileName) {
     QString name = safeName(fileName);
-    for (int n = 1; m_taken.contains(name.toCaseFolded()); ++n)
+    for (int n = 1;; ++n) {
+        const qsizetype taken = m_taken.size();
+        m_taken.insert(name.toCaseFolded());
+        if (m_taken.size() > taken)
+            return name;
         name = numbered(name, n);
-    m_taken.insert(name.toCaseFolded());
-    return name;
+    }
 }
 
 void CleanUpWorkFolder(const QString& temporaryFolder) {

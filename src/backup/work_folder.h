@@ -24,6 +24,7 @@ void CleanUpWorkFolder(const QString& temporaryFolder);
 class UniqueNameTable {
 public:
     QString add(const QString& fileName);
+    void reserve(qsizetype names) { m_taken.reserve(names); }
 
 private:
     QSet<QString> m_taken; // case-folded

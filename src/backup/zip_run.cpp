@@ -173,23 +173,26 @@ private:
     QStringList gather(const QString& workFolder) {
         QStringList gathered;
         UniqueNameTable names;
+        const QString memberFolder = workFolder + u'/';
         const int count = m_run.count();
+        names.reserve(count);
+        gathered.reserve(count);
+        m_names.reserve(count);
+        m_results.reserve(count);
+        m_states.reserve(count);
         for (int i = 1; i <= count && !m_run.stopRequested(); ++i) {
             EntryResult result;
             result.index = i;
             result.source = m_options.entries.at(i - 1);
             m_run.observer.progress(i, count, result.source, m_run.bytesDone);
             m_names.append(names.add(FileNameOf(result.source)));
-            result.destination = QDir(workFolder).filePath(m_names.last());
+            result.destination = memberFolder + m_names.last();
             FileState state;
             m_run.guard.step(156, [&] {
                 try {
-                    const FileState before = StateOf(result.source);
-                    LinkOrCopy(result.source, result.destination);
-                    // The link itself moves the change time; a copy keeps none of it.
-                    state = StateOf(result.source);
-                    if (state.size != before.size || state.modified != before.modified)
-                        state = {}; // changed while gathered: packed again from a steady copy
+                    // Empty when the source changed while it was copied: then it is packed
+                    // again from a steady copy.
+                    state = LinkOrCopy(result.source, result.destination);
                     result.ok = true;
                 } catch (const Failure& failure) {
                     // A stale file of this name from an earlier run must not be packed.
@@ -300,6 +303,8 @@ private:
         if (QString problem = keepEarlierMembers(archiver, base, previous, unsteady);
             !problem.isEmpty())
             return problem;
+        // The archive is finished: the disk writes it while it is listed.
+        StartWritingToDisk(m_temporary);
         return check(archiver, previous);
     }
 
@@ -351,11 +356,13 @@ private:
     // of the base archive back, or none.
     QString keepEarlierMembers(const QString& archiver, const QString& base,
                                const QSet<QString>& previous, const QList<int>& unsteady) {
-        const QSet<QString> listed(m_names.cbegin(), m_names.cend());
         QStringList leaving;
-        for (const QString& name : previous)
-            if (!listed.contains(name))
-                leaving.append(name);
+        if (!previous.isEmpty()) {
+            const QSet<QString> listed(m_names.cbegin(), m_names.cend());
+            for (const QString& name : previous)
+                if (!listed.contains(name))
+                    leaving.append(name);
+        }
         QStringList restored;
         for (const int i : unsteady) {
             if (previous.contains(m_names.at(i)))
@@ -409,20 +416,21 @@ private:
             return QStringLiteral("the new archive was not usable: ") + listing.outcome.reason;
         const QSet<QString> found(listing.names.cbegin(), listing.names.cend());
         bool expected = found.size() == listing.names.size(); // no name twice
+        qsizetype entriesFound = 0; // the entries' names are all different
         for (qsizetype i = 0; i < m_results.size(); ++i) {
             EntryResult& result = m_results[i];
             const QString& name = m_names.at(i);
-            if (!found.contains(name)) {
-                if (result.ok && !m_warning.isEmpty()) {
-                    result.ok = false;
-                    result.reason = m_warning;
-                } else if (result.ok || previous.contains(name)) {
-                    expected = false;
-                }
+            if (found.contains(name)) {
+                ++entriesFound;
+            } else if (result.ok && !m_warning.isEmpty()) {
+                result.ok = false;
+                result.reason = m_warning;
+            } else if (result.ok || previous.contains(name)) {
+                expected = false;
             }
         }
-        const QSet<QString> listed(m_names.cbegin(), m_names.cend());
-        expected = expected && listed.contains(found);
+        // No member that is not an entry's.
+        expected = expected && entriesFound == found.size();
         if (!expected)
             return QStringLiteral("the new archive does not hold the files it should");
         return {};
