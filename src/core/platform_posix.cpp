@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -22,13 +21,6 @@ QString SystemErrorText(unsigned long code) {
     static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t{});
     const int error = static_cast<int>(code);
     return QString::fromLocal8Bit(english ? ::strerror_l(error, english) : std::strerror(error));
-}
-
-QString DesktopFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
-        throw Failure(QCoreApplication::translate("Platform", "The desktop folder is unknown"));
-    return QDir::toNativeSeparators(desktop) + QDir::separator();
 }
 
 QString ProgramFolder() {

@@ -27,13 +27,6 @@ QString SystemErrorText(unsigned long code) {
     return wording;
 }
 
-QString DesktopFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
-        throw Failure(QCoreApplication::translate("Platform", "The desktop folder is unknown"));
-    return QDir::toNativeSeparators(desktop) + QDir::separator();
-}
-
 QString ProgramFolder() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
