@@ -80,8 +80,9 @@ rsync_and_sync() { rsync -a --whole-file "$work/src/$1"/ "$2"/ && sync; }
 sevenzip_direct() { 7za a "$2/direct.zip" "@$work/$1.list"; }
 
 # Gives every source of a set a new modification time, whole seconds apart from the last one,
-# so that rsync's quick check (which compares whole seconds) sees every file as changed.
-stamp=$(date +%s)
+# so that rsync's quick check (which compares whole seconds) sees every file as changed. The
+# times lie far in the past, so that none is ever that of a file just made.
+stamp=$(($(date +%s) - 1000000))
 touch_all() {
     stamp=$((stamp + 2))
     find "$work/src/$1" -type f -exec touch -d "@$stamp" {} +

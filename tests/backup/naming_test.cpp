@@ -91,6 +91,8 @@ TEST(NamingTest, GatheredFilesGetNamesOfTheirOwn) {
         {{"A.txt", "a.txt", "a_1.TXT"}, {"A.txt", "a_1.txt", "a_1_1.TXT"}},
         {{"a*b?.txt", "a?b*.txt"}, {"a_b_.txt", "a_b__1.txt"}},
         {{"line\nbreak.txt"}, {"line_break.txt"}},
+        // Control characters of both ranges go; other characters outside ASCII stay.
+        {{QString::fromUtf8(" a\x7f\u0085\u00e9.txt. ")}, {QString::fromUtf8("_a__\u00e9.txt__")}},
         {{".profile", ".profile"}, {".profile", "_1.profile"}},
     };
     for (const Case& c : cases) {

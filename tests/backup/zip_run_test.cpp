@@ -175,6 +175,21 @@ TEST_F(ZipRunTest, ALaterRunPacksTheFilesAsTheyAreThen) {
     EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "replaced.txt"), "two, replaced");
 }
 
+// The listing of a large archive reaches the run in many pieces, its lines cut anywhere
+// between them; the check must still find every member.
+TEST_F(ZipRunTest, ALargeArchiveIsCheckedThoughItsListingComesInPieces) {
+    BackupOptions o = zipOptions();
+    QStringList names;
+    for (int i = 0; i < 1500; ++i) {
+        names.append(QStringLiteral("member %1 %2.txt").arg(i).arg(QString(i % 37, u'x')));
+        o.entries.append(source(names.last(), QByteArray::number(i)));
+    }
+    RecordingObserver observer;
+    ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+    names.sort();
+    EXPECT_EQ(archiveNames(path("dest/Backup.zip")), names);
+}
+
 TEST_F(ZipRunTest, ArchiverIsFoundBesideTheProgramOrTheOldArchiveStays) {
     struct Case {
         bool besideProgram;
