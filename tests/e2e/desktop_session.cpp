@@ -187,14 +187,15 @@ bool DesktopSession::start() {
         return false;
     }
 
-    const ChildProcess& trayer = startProgram(QStringLiteral("trayer"), QStringLiteral("trayer"),
-                                              {"--edge", "top", "--align", "right", "--widthtype",
-                                               "pixel", "--width", "100", "--height", "24"});
+    startProgram(QStringLiteral("trayer"), QStringLiteral("trayer"),
+                 {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
+                  "--height", "24"});
     const bool trayShown = WaitUntil([&] {
+        // The display is this session's own, so its one panel is trayer's, whether or not
+        // trayer has named its process on the window yet.
         const QStringList panels =
             runTool(QStringLiteral("xdotool"),
-                    {"search", "--all", "--pid", QString::number(trayer.pid()), "--classname",
-                     "^panel$"})
+                    {"search", "--all", "--onlyvisible", "--classname", "^panel$"})
                 .output.split(u'\n', Qt::SkipEmptyParts);
         m_trayHostWindow = panels.isEmpty() ? QString() : NormalizedWindowId(panels.first());
         return !m_trayHostWindow.isEmpty() && windowState(m_trayHostWindow) == WindowState::Shown;
