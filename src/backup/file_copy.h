@@ -17,7 +17,6 @@ struct CopyResult {
     qint64 bytes = 0;
     bool completed = true;      // false: abandoned through CopyProgress
     bool sourceChanged = false; // the source's size or modification time moved during the copy
-    bool cloned = false;        // the copy shares the source's blocks
 };
 
 // What tells whether a file changed since a backup was made of it.

@@ -30,9 +30,6 @@ constexpr size_t kBuffer = 1024 * 1024;    // read/write loop
 // descriptor, so the batch is bound by the descriptor limit.
 constexpr int kMostWaiting = 16384;
 constexpr int kDescriptorsKeptFree = 64;
-// A copy at least this large starts on its way to the disk at once, so that the disk writes
-// it while the next ones are copied and the flush finds little left to do.
-constexpr qint64 kWriteAtOnceBytes = 1024 * 1024;
 
 [[noreturn]] void throwErrno(int error) {
     throw Failure(SystemErrorText(error));
@@ -163,7 +160,6 @@ struct stat openSource(const QString& source, Descriptor& fd, SourceCheck check)
 CopyResult copyContent(int from, int to, const struct stat& before, const CopyProgress& progress) {
     CopyResult result;
     if (::ioctl(to, FICLONE, from) == 0) {
-        result.cloned = true;
         result.bytes = before.st_size;
         if (progress)
             result.completed = progress(result.bytes);
@@ -324,9 +320,6 @@ CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
     Added added;
     try {
         added.copy = copyContent(from.get(), to.get(), before, progress);
-        // A hint: errors show in the flush.
-        if (added.copy.completed && !added.copy.cloned && added.copy.bytes >= kWriteAtOnceBytes)
-            ::sync_file_range(to.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         if (!waiting.temporaryPath.isEmpty())
             to.close();
     } catch (...) {

@@ -11,6 +11,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // New copies wait until a batch is full; then one flush puts the whole batch on disk before
@@ -37,6 +38,8 @@ public:
 
     RunSummary execute() {
         const int count = m_run.count();
+        m_copiedTo.reserve(count); // growing it step by step cost more than the copies' names
+        m_batch.reserve(std::min(count, m_batchFiles));
         for (int i = 1; i <= count && !m_run.stopRequested(); ++i) {
             PendingEntry entry;
             entry.result.index = i;
@@ -45,7 +48,7 @@ public:
             m_run.guard.step(190, [&] { entry.result.destination = destinationOf(entry); });
             m_run.guard.step(210, [&] { copy(entry); });
             m_batchBytes += entry.bytes;
-            m_batch.append(entry);
+            m_batch.append(std::move(entry));
             if (m_batch.size() >= m_batchFiles || m_batchBytes >= kBatchBytes)
                 installBatch();
         }
