@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Idle cost: with auto backup on and the 24-hour row, how much of one processor core the
-# program uses over a minute in which it only counts down (goal: under 0.1 %), once with its
-# window on the screen and once hidden in the tray. Not part of the test suite.
+# program uses while it only counts down (goal: under 0.1 %), once with its window on the
+# screen and once hidden in the tray. Beside it, on the same display and at the same time,
+# runs the reference: a bare Qt window whose one label changes its text each second, the
+# least any window showing a countdown does. Not part of the test suite.
 #
-# IDLE_SECONDS=n measures over n seconds; the first 15 seconds after each start are not
-# counted.
+# The first 15 seconds after each start are not counted; then IDLE_SLICES (default 6) slices
+# of IDLE_SECONDS (default 10) seconds each are measured, and their median is printed.
 source "$(dirname "$0")/program_session.sh"
-seconds=${IDLE_SECONDS:-60}
+slices=${IDLE_SLICES:-6}
+seconds=${IDLE_SECONDS:-10}
+reference=$PWD/build/release/bench_idle_reference
 
 mkdir -p "$work/files"
 for name in a b c; do
@@ -19,19 +23,42 @@ WhereOption=1
 Path=$work/backups/
 Files=\"$work/files/a.txt;$work/files/b.txt;$work/files/c.txt;\"
 "
+
+# Per cent of one core used by each PID, one line per slice.
+slice_percentages() {
+    local slice pid before=() after=()
+    for ((slice = 0; slice < slices; slice++)); do
+        for pid in "$@"; do before+=("$(run_ns "$pid")"); done
+        sleep "$seconds"
+        for pid in "$@"; do after+=("$(run_ns "$pid")"); done
+        local line=""
+        for i in "${!before[@]}"; do
+            line+=" $(awk -v d=$((after[i] - before[i])) -v s="$seconds" \
+                'BEGIN { printf "%.4f", d / 1e9 / s * 100 }')"
+        done
+        echo "$line"
+        before=() after=()
+    done
+}
+median_of_column() { sort -g -k"$1" | awk -v c="$1" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'; }
+
+# measure LABEL: the program and the reference side by side.
 measure() {
+    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 "$reference" >/dev/null 2>&1 &
+    local reference_pid=$!
+    started_pids+=("$reference_pid")
     sleep 15
-    local before after
-    before=$(cpu_ticks "$program_pid")
-    sleep "$seconds"
-    after=$(cpu_ticks "$program_pid")
-    awk -v what="$1" -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" '
-        BEGIN {
-            printf "%-22s %.2f s of processor time in %d s: %.3f %% of one core\n",
-                what, ticks / hz, s, ticks / hz / s * 100
-        }'
+    local table program_median reference_median
+    table=$(slice_percentages "$program_pid" "$reference_pid")
+    kill "$reference_pid" && wait "$reference_pid" 2>/dev/null || true
+    program_median=$(median_of_column 1 <<<"$table")
+    reference_median=$(median_of_column 2 <<<"$table")
+    awk -v what="$1" -v p="$program_median" -v r="$reference_median" 'BEGIN {
+        printf "%-22s %.3f %% of one core; reference %.3f %%; ratio %.2f\n", what, p, r, p / r
+    }'
 }
 echo "Auto backup on, every 24 hours; goal: under 0.1 % of one core."
+echo "Medians of $slices slices of $seconds s."
 start_program "$settings"
 measure "window on the screen:"
 stop_program

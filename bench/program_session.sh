@@ -3,7 +3,7 @@
 #
 #   start_program SETTINGS_TEXT   starts it with that settings file; sets $program_pid
 #   stop_program                  ends it as a logout would
-#   rss_kib / descriptors / cpu_ticks PID   what the kernel says of the process now
+#   rss_kib / descriptors / run_ns PID   what the kernel says of the process now
 #
 # Everything started here is ended by its id when the script exits.
 set -euo pipefail
@@ -59,5 +59,6 @@ stop_program() {
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 descriptors() { ls "/proc/$1/fd" | wc -l; }
-# User and system time in clock ticks; the name field holds no blank for this program.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Processor time of all its threads so far, in nanoseconds (finer than the clock ticks of
+# /proc/PID/stat, which a program that wakes briefly once a second would need hours to fill).
+run_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'; }

@@ -8,13 +8,13 @@
 #include "core/settings_store.h"
 #include "core/step_guard.h"
 #include "interval_table.h"
+#include "status_frame.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -231,11 +231,11 @@ void SchedulerController::setAutoBackup(bool on) {
 }
 
 QString SchedulerController::status() const {
-    return m_controls.statusFrame->title();
+    return m_controls.statusFrame->status();
 }
 
 void SchedulerController::setStatus(const QString& text) {
-    m_controls.statusFrame->setTitle(text);
+    m_controls.statusFrame->setStatus(text);
     // Heard with the frame's name "Status" by those who cannot see the title.
     m_controls.statusFrame->setAccessibleDescription(text);
 }

@@ -12,11 +12,11 @@ class BackupRunner;
 class BusyState;
 class FailureReporter;
 class QAbstractButton;
-class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
 class SettingsStore;
+class StatusFrame;
 class StepGuard;
 struct RunSummary;
 
@@ -33,7 +33,7 @@ public:
         QTreeWidget* intervalList;        // ListView2
         QAbstractButton* switchButton;    // PushButton5
         QAbstractButton* backupNowButton; // PushButton6
-        QGroupBox* statusFrame;           // Frame1: its title is the status line
+        StatusFrame* statusFrame;         // Frame1: its title is the status line
         QProgressBar* progressBar;        // ProgressBar1
     };
 

@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "history/history_controller.h"
 #include "scheduler/scheduler_controller.h"
+#include "scheduler/status_frame.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,7 +75,7 @@ protected:
         return widget;
     }
     QString stored(const QString& key) const { return SettingsStore().read(key, "<missing>"); }
-    QString status() const { return child<QGroupBox>("Frame1")->title(); }
+    QString status() const { return child<StatusFrame>("Frame1")->status(); }
     QString selectedInterval() const {
         const auto rows = child<QTreeWidget>("ListView2")->selectedItems();
         return rows.isEmpty() ? QString() : rows.first()->text(0);

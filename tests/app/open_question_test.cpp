@@ -3,12 +3,12 @@
 #include "core/setting_keys.h"
 #include "core/settings_store.h"
 #include "scheduler/scheduler_controller.h"
+#include "scheduler/status_frame.h"
 #include "support/recording_reporter.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -36,7 +36,7 @@ TEST(OpenQuestionTest, ATickAndATerminationWhileAQuestionIsOpenAreHandledSafely)
     scheduler.testSeam().clock = [&now] { return now; };
     window.start();
     scheduler.testSeam().displayTimer.stop();
-    const auto status = [&] { return window.findChild<QGroupBox*>("Frame1")->title(); };
+    const auto status = [&] { return window.findChild<StatusFrame*>("Frame1")->status(); };
 
     bool questionOpen = false;
     QString statusAfterTick;

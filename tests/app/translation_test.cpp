@@ -3,6 +3,7 @@
 #include "backup/backup_runner.h"
 #include "core/settings_store.h"
 #include "history/history_controller.h"
+#include "scheduler/status_frame.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
@@ -102,7 +103,7 @@ TEST_F(TranslationTest, AGermanWindowWritesAnEnglishHistory) {
     QSignalSpy finished(&window.testSeam().runner, &BackupRunner::finished);
     static_cast<QPushButton*>(child("PushButton6"))->click();
     ASSERT_TRUE(finished.wait(20000));
-    const QString status = static_cast<QGroupBox*>(child("Frame1"))->title();
+    const QString status = static_cast<StatusFrame*>(child("Frame1"))->status();
     EXPECT_TRUE(status.startsWith("Automatische Sicherung am ")) << status.toStdString();
     EXPECT_TRUE(status.endsWith("mit 1 Problem(en) beendet – siehe Verlaufsprotokoll"))
         << status.toStdString();

@@ -6,6 +6,7 @@
 #include "history/history_controller.h"
 #include "scheduler/interval_table.h"
 #include "scheduler/scheduler_controller.h"
+#include "scheduler/status_frame.h"
 #include "shell_ui/tray_icon.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLockFile>
@@ -53,7 +53,7 @@ protected:
     }
 
     SchedulerController& scheduler() { return window->testSeam().scheduler; }
-    QString status() const { return window->findChild<QGroupBox*>("Frame1")->title(); }
+    QString status() const { return window->findChild<StatusFrame*>("Frame1")->status(); }
     QTreeWidget* intervalList() const { return window->findChild<QTreeWidget*>("ListView2"); }
     QString stored(const QString& key) const { return SettingsStore().read(key, "<missing>"); }
     QString left(const char* time) const {
