@@ -5,12 +5,16 @@
 #include <QStylePainter>
 
 namespace {
-// Whether a and b differ in digits only, place by place.
+bool IsLatinDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Whether a and b differ in the digits 0 to 9 only, place by place.
 bool DifferInDigitsOnly(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && !(a[i].isDigit() && b[i].isDigit()))
+        if (a[i] != b[i] && !(IsLatinDigit(a[i]) && IsLatinDigit(b[i])))
             return false;
     }
     return true;
