@@ -1,5 +1,7 @@
 #include "archiver.h"
 
+#include "zip_directory.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -199,9 +201,14 @@ ArchiverOutcome ExtractFromArchive(const QString& archiver, const QString& archi
 
 ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
                            const std::function<bool()>& stopRequested) {
+    ArchiveListing listing;
+    if (std::optional<QStringList> names = ReadZipMemberNames(archivePath)) {
+        listing.outcome.result = ArchiverOutcome::Result::Success;
+        listing.names = std::move(*names);
+        return listing;
+    }
     // The technical listing: the archive's own block (its type among it), a line of dashes,
     // then one block per member, each opened by its "Path = " line.
-    ArchiveListing listing;
     bool members = false;
     bool zip = false;
     const QByteArrayView path = "Path = ";

@@ -47,6 +47,7 @@ struct ArchiveListing {
     QStringList names;       // its members, in the archive's order
 };
 
-// Reads the member names of the zip archive at archivePath.
+// Reads the member names of the zip archive at archivePath: from its central directory where
+// that tells them exactly, else from the archiver's listing.
 ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
                            const std::function<bool()>& stopRequested);

@@ -481,13 +481,12 @@ TEST_F(ZipRunTest, UnchangedFilesMakeNoNewArchive) {
     EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
 }
 
-// A run killed while the archiver builds the new archive from the earlier one, or while the
-// new archive is checked, leaves the earlier archive whole; the archiver ends with it, and
-// the next run clears what is left and keeps the member of a file that is gone.
+// A run killed while the archiver builds the new archive from the earlier one leaves the
+// earlier archive whole; the archiver ends with it, and the next run clears what is left and
+// keeps the member of a file that is gone.
 TEST_F(ZipRunTest, KilledRunLeavesTheEarlierArchiveWhole) {
     const QStringList killPoints = {
-        "\"$1\" = a",                       // packing from the earlier archive
-        "\"$1\" = l ] && [ -n \"$target\"", // checking the new one
+        "\"$1\" = a", // packing from the earlier archive
     };
     const QString marker = path("archiving");
     for (const QString& killPoint : killPoints) {

@@ -1,0 +1,109 @@
+#include "backup/zip_directory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray sevenZip(const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start("7za", QStringList{"-sccUTF-8", "-scsUTF-8"} + arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+// The member names as the archiver lists them, in its order.
+QStringList listedNames(const QString& archive, const QString& folder) {
+    QStringList names;
+    const QByteArray listing = sevenZip({"l", "-slt", archive}, folder);
+    // The archive's own block comes before the line of dashes.
+    const QByteArray members = listing.sliced(listing.indexOf("\n----------\n"));
+    for (const QByteArray& line : members.split('\n')) {
+        if (line.startsWith("Path = "))
+            names.append(QString::fromUtf8(line.sliced(7)));
+    }
+    return names;
+}
+
+class ZipDirectoryTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QByteArray read(const QString& name) const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // An archive made by the real archiver of files with these names.
+    QString archiveOf(const QStringList& names) const {
+        QDir().mkpath(path("files"));
+        for (const QString& name : names)
+            write("files/" + name, name.toUtf8());
+        sevenZip(QStringList{"a", path("made.zip")} + names, path("files"));
+        return path("made.zip");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+} // namespace
+
+// The names of archives the archiver made are read as the archiver lists them, odd ones too.
+TEST_F(ZipDirectoryTest, ReadsTheNamesTheArchiverLists) {
+    const QStringList names = {QStringLiteral("a.txt"),
+                               QStringLiteral(" leading blank.doc"),
+                               QStringLiteral("Grüße, naïve – 日本.txt"),
+                               QStringLiteral("c0 \x01\x1f\x7f.txt"),
+                               QStringLiteral("c1 \u0085\u009f.txt"),
+                               QStringLiteral("no dot")};
+    const QString archive = archiveOf(names);
+    const std::optional<QStringList> read = ReadZipMemberNames(archive);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, listedNames(archive, path(".")));
+    QStringList sorted = *read;
+    QStringList expected = names;
+    sorted.sort();
+    expected.sort();
+    EXPECT_EQ(sorted, expected);
+}
+
+// Whatever it cannot read exactly is left to the archiver: no names rather than wrong ones.
+TEST_F(ZipDirectoryTest, LeavesToTheArchiverWhatItCannotReadExactly) {
+    const QByteArray made = read(QFileInfo(archiveOf({"ü.txt"})).fileName());
+    ASSERT_FALSE(made.isEmpty());
+    // The central directory's entry for the one member: its flags, at 8 bytes in.
+    const qsizetype entry = made.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GE(entry, 0);
+    QByteArray unmarked = made;
+    unmarked[entry + 8] = char(unmarked[entry + 8] & ~0x08); // not marked as UTF-8 any more
+    unmarked[entry + 9] = char(unmarked[entry + 9] & ~0x08);
+    QByteArray withSlash = made;
+    withSlash.replace(QByteArray("\xc3\xbc.txt"), QByteArray("a/.txt"));
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"not a zip", QByteArray(4096, 'x')},
+        {"cut short", made.first(made.size() - 5)},
+        {"the end record's offsets past the file",
+         made.first(made.size() - 22) + QByteArray::fromHex("504b0506000000000100"
+                                                            "0100ffffff00ffffff000000")},
+        {"a name not marked as UTF-8 that is not ASCII", unmarked},
+        {"a name with a path separator", withSlash},
+    };
+    for (const auto& c : cases) {
+        write("case.zip", c.bytes);
+        EXPECT_FALSE(ReadZipMemberNames(path("case.zip")).has_value()) << c.what;
+    }
+    EXPECT_FALSE(ReadZipMemberNames(path("missing.zip")).has_value());
+}
