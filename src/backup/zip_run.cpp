@@ -297,14 +297,14 @@ private:
             return added.reason;
         if (added.result == Result::Warning)
             m_warning = added.reason;
-        // The disk takes the archive while the sources are looked at again and it is checked.
-        StartWritingToDisk(m_temporary);
         QList<int> unsteady;
         if (QString problem = packChangedAgain(archiver, unsteady); !problem.isEmpty())
             return problem;
         if (QString problem = keepEarlierMembers(archiver, base, previous, unsteady);
             !problem.isEmpty())
             return problem;
+        // The archive is finished: the disk writes it while it is listed.
+        StartWritingToDisk(m_temporary);
         return check(archiver, previous);
     }
 
