@@ -1,3 +1,4 @@
+#include "backup/archiver.h"
 #include "backup/zip_directory.h"
 
 #include <QDir>
@@ -28,6 +29,17 @@ QStringList listedNames(const QString& archive, const QString& folder) {
             names.append(QString::fromUtf8(line.sliced(7)));
     }
     return names;
+}
+
+// The archive with no name marked as UTF-8 any more, in the central directory and the local
+// headers: the mark is bit 11 of the flags, at 8 bytes into an entry and 6 into a header.
+QByteArray withoutUtf8Marks(QByteArray zip) {
+    for (const auto& [signature, flags] :
+         {std::pair{QByteArray("PK\x01\x02", 4), 8}, std::pair{QByteArray("PK\x03\x04", 4), 6}}) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1))
+            zip[at + flags + 1] = char(zip[at + flags + 1] & ~0x08);
+    }
+    return zip;
 }
 
 class ZipDirectoryTest : public ::testing::Test {
@@ -79,12 +91,6 @@ TEST_F(ZipDirectoryTest, ReadsTheNamesTheArchiverLists) {
 TEST_F(ZipDirectoryTest, LeavesToTheArchiverWhatItCannotReadExactly) {
     const QByteArray made = read(QFileInfo(archiveOf({"ü.txt"})).fileName());
     ASSERT_FALSE(made.isEmpty());
-    // The central directory's entry for the one member: its flags, at 8 bytes in.
-    const qsizetype entry = made.indexOf(QByteArray("PK\x01\x02", 4));
-    ASSERT_GE(entry, 0);
-    QByteArray unmarked = made;
-    unmarked[entry + 8] = char(unmarked[entry + 8] & ~0x08); // not marked as UTF-8 any more
-    unmarked[entry + 9] = char(unmarked[entry + 9] & ~0x08);
     QByteArray withSlash = made;
     withSlash.replace(QByteArray("\xc3\xbc.txt"), QByteArray("a/.txt"));
 
@@ -98,7 +104,7 @@ TEST_F(ZipDirectoryTest, LeavesToTheArchiverWhatItCannotReadExactly) {
         {"the end record's offsets past the file",
          made.first(made.size() - 22) + QByteArray::fromHex("504b0506000000000100"
                                                             "0100ffffff00ffffff000000")},
-        {"a name not marked as UTF-8 that is not ASCII", unmarked},
+        {"a name not marked as UTF-8 that is not ASCII", withoutUtf8Marks(made)},
         {"a name with a path separator", withSlash},
     };
     for (const auto& c : cases) {
@@ -106,4 +112,24 @@ TEST_F(ZipDirectoryTest, LeavesToTheArchiverWhatItCannotReadExactly) {
         EXPECT_FALSE(ReadZipMemberNames(path("case.zip")).has_value()) << c.what;
     }
     EXPECT_FALSE(ReadZipMemberNames(path("missing.zip")).has_value());
+}
+
+// An archive the reader leaves alone is listed by the archiver, its listing read as it comes
+// through the pipe in pieces.
+TEST_F(ZipDirectoryTest, WhatTheReaderLeavesIsListedByTheArchiver) {
+    QStringList names = {QStringLiteral("ü.txt")};
+    for (int i = 0; i < 1500; ++i)
+        names.append(QStringLiteral("member %1 %2.txt").arg(i).arg(QString(i % 37, u'x')));
+    write("unmarked.zip", withoutUtf8Marks(read(QFileInfo(archiveOf(names)).fileName())));
+    ASSERT_FALSE(ReadZipMemberNames(path("unmarked.zip")).has_value());
+
+    const ArchiveListing listing =
+        ListArchive(FindArchiver({}), path("unmarked.zip"), [] { return false; });
+    ASSERT_EQ(listing.outcome.result, ArchiverOutcome::Result::Success)
+        << listing.outcome.reason.toStdString();
+    EXPECT_EQ(listing.names, listedNames(path("unmarked.zip"), path(".")));
+    QStringList sorted = listing.names;
+    sorted.sort();
+    names.sort();
+    EXPECT_EQ(sorted, names);
 }

@@ -177,7 +177,7 @@ TEST_F(ZipRunTest, ALaterRunPacksTheFilesAsTheyAreThen) {
 
 // The listing of a large archive reaches the run in many pieces, its lines cut anywhere
 // between them; the check must still find every member.
-TEST_F(ZipRunTest, ALargeArchiveIsCheckedThoughItsListingComesInPieces) {
+TEST_F(ZipRunTest, ALargeArchiveHoldsEveryMember) {
     BackupOptions o = zipOptions();
     QStringList names;
     for (int i = 0; i < 1500; ++i) {

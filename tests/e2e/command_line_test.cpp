@@ -44,6 +44,16 @@ protected:
             store.write(key, value);
     }
 
+    // A list of a missing file and a present one, backed up beside the files; returns the
+    // missing file's path.
+    QString storeMissingAndPresent() {
+        const QString present = work() + "/present.txt";
+        const QString missing = work() + "/gone away.txt";
+        writeFile(present, "here");
+        store({{"Files", missing + ";" + present + ";"}, {"Include Date", "Off"}});
+        return missing;
+    }
+
     // Runs the program of the build with no display and no Qt platform chosen.
     Finished run(const QStringList& arguments, const QString& platform = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -155,10 +165,7 @@ TEST_F(CommandLineTest, BackupNowPacksTheZipWithTheStoredFolder) {
 }
 
 TEST_F(CommandLineTest, BackupNowNamesAMissingFileAndEndsWithOne) {
-    const QString present = work() + "/present.txt";
-    const QString missing = work() + "/gone away.txt";
-    writeFile(present, "here");
-    store({{"Files", missing + ";" + present + ";"}, {"Include Date", "Off"}});
+    const QString missing = storeMissingAndPresent();
 
     const Finished finished = run({"--backup-now"});
     EXPECT_EQ(finished.exitCode, 1);
@@ -222,10 +229,7 @@ TEST_F(CommandLineTest, InGermanItSpeaksGermanButLogsInEnglish) {
     EXPECT_TRUE(help.out.contains("--backup-now   Die gespeicherte Liste einmal"))
         << help.out.toStdString();
 
-    const QString present = work() + "/present.txt";
-    const QString missing = work() + "/gone away.txt";
-    writeFile(present, "here");
-    store({{"Files", missing + ";" + present + ";"}, {"Include Date", "Off"}});
+    storeMissingAndPresent();
     const Finished finished = run({"--backup-now"});
     EXPECT_EQ(finished.exitCode, 1);
     const QStringList lines = Lines(finished.out);
