@@ -26,7 +26,7 @@ QStringList readEntries(const QString& listFile) {
     QStringList entries;
     for (const QByteArray& line : file.readAll().split('\n'))
         if (!line.isEmpty())
-            entries.append(QFile::decodeName(line));
+            entries.append(QString::fromUtf8(line)); // what QFile::decodeName gives here
     return entries;
 }
 } // namespace

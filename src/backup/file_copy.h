@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,6 +91,7 @@ private:
         qintptr handle = -1;   // the open copy without a name
     };
     QList<Waiting> m_waiting;
+    QSet<QString> m_foldersWithoutClones; // on a file system that has said it cannot clone
 };
 
 // Makes target a readable stand-in for the regular file source: a hard link where the file

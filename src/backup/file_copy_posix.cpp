@@ -4,8 +4,6 @@
 #include "core/platform.h"
 #include "temporary_files.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -39,8 +37,10 @@ constexpr int kDescriptorsKeptFree = 64;
     throwErrno(errno);
 }
 
+// QFile::encodeName's encoding on Linux, without the set-up of a converter on each call (a run
+// encodes a few names for every file it copies).
 QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
+    return path.toUtf8();
 }
 
 class Descriptor {
@@ -157,13 +157,17 @@ struct stat openSource(const QString& source, Descriptor& fd, SourceCheck check)
 }
 
 // Clone, else in-kernel copy, else read/write; then the source's times and permission bits.
-CopyResult copyContent(int from, int to, const struct stat& before, const CopyProgress& progress) {
+// mayClone turns false once the destination's file system has said it cannot clone at all.
+CopyResult copyContent(int from, int to, const struct stat& before, const CopyProgress& progress,
+                       bool& mayClone) {
     CopyResult result;
-    if (::ioctl(to, FICLONE, from) == 0) {
+    if (mayClone && ::ioctl(to, FICLONE, from) == 0) {
         result.bytes = before.st_size;
         if (progress)
             result.completed = progress(result.bytes);
     } else {
+        if (mayClone && (errno == EOPNOTSUPP || errno == ENOTTY))
+            mayClone = false;
         result.completed = copyInKernel(from, to, result.bytes, progress);
     }
     if (!result.completed)
@@ -267,7 +271,8 @@ CopyResult CopyToNewFile(const QString& source, const QString& target,
     if (to.get() < 0)
         throwLastError();
     try {
-        const CopyResult result = copyContent(from.get(), to.get(), before, progress);
+        bool mayClone = true;
+        const CopyResult result = copyContent(from.get(), to.get(), before, progress, mayClone);
         to.close();
         if (!result.completed)
             ::unlink(targetPath.constData());
@@ -319,7 +324,10 @@ CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
     }
     Added added;
     try {
-        added.copy = copyContent(from.get(), to.get(), before, progress);
+        bool mayClone = !m_foldersWithoutClones.contains(folder);
+        added.copy = copyContent(from.get(), to.get(), before, progress, mayClone);
+        if (!mayClone)
+            m_foldersWithoutClones.insert(folder);
         if (!waiting.temporaryPath.isEmpty())
             to.close();
     } catch (...) {

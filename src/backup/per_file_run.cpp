@@ -38,7 +38,8 @@ public:
 
     RunSummary execute() {
         const int count = m_run.count();
-        m_copiedTo.reserve(count); // growing it step by step cost more than the copies' names
+        if (!m_newNameEachRun)
+            m_destinations.reserve(count); // growing it step by step cost more than the names
         m_batch.reserve(std::min(count, m_batchFiles));
         for (int i = 1; i <= count && !m_run.stopRequested(); ++i) {
             PendingEntry entry;
@@ -105,7 +106,6 @@ private:
                 m_run.bytesDone += entry.sourceState.size;
                 return;
             }
-            m_copiedTo.insert(result.destination);
             copyChecked(entry, folder);
         } catch (const Failure& failure) {
             // The plain reason when the source is the trouble, else the system's wording.
@@ -118,12 +118,15 @@ private:
     // Whether the backup this run would make holds the source as it is now. A run that
     // replaces the same name looks at that file (a copy keeps its source's size and
     // modification time); a run that makes a new name each time asks what it remembers.
-    bool isUpToDate(PendingEntry& entry) const {
+    bool isUpToDate(PendingEntry& entry) {
         const FileState& source = entry.sourceState;
         try {
             if (!m_newNameEachRun) {
-                // An entry of the same name copied earlier in this run replaces the backup.
-                if (m_copiedTo.contains(entry.result.destination))
+                // An entry of the same name earlier in this run has its backup there: this one
+                // replaces it.
+                const qsizetype known = m_destinations.size();
+                m_destinations.insert(entry.result.destination);
+                if (m_destinations.size() == known)
                     return false;
                 const FileState backup = StateOf(entry.result.destination);
                 return backup.regular && backup.sameContentAs(source);
@@ -269,7 +272,7 @@ private:
     QList<PendingEntry> m_batch;
     qint64 m_batchBytes = 0;
     QHash<QString, bool> m_folders; // destination folders met so far: do they exist
-    QSet<QString> m_copiedTo;       // backups this run makes
+    QSet<QString> m_destinations;   // backups this run makes or found up to date
 };
 } // namespace
 

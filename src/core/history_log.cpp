@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 QString logBaseName() {
     return StripFileNameChars(DropTrailingWord(kProductName, QStringLiteral("Software")));
@@ -51,13 +53,16 @@ bool isControl(QChar c) {
     const char16_t u = c.unicode();
     return u < 0x20 || (u >= 0x7f && u < 0xa0);
 }
-} // namespace
 
-QByteArray HistoryLineBytes(const QString& line) {
+bool needsEscape(QChar c) {
+    return c != u'\t' && isControl(c);
+}
+
+QString escaped(const QString& line) {
     QString escaped;
-    escaped.reserve(line.size() + 2);
+    escaped.reserve(line.size() + 8);
     for (const QChar c : line) {
-        if (!isControl(c) || c == u'\t')
+        if (!needsEscape(c))
             escaped += c;
         else if (c == u'\n')
             escaped += QStringLiteral("\\n");
@@ -66,13 +71,22 @@ QByteArray HistoryLineBytes(const QString& line) {
         else
             escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
     }
-    escaped += QStringLiteral("\r\n");
-#ifdef Q_OS_WIN
-    return escaped.toLocal8Bit(); // the system code page
-#else
-    return escaped.toUtf8();
-#endif
+    return escaped;
 }
+
+// Appends line, its control characters escaped, and CR LF in the log's encoding. Nearly every
+// line has none, and is encoded as it stands.
+void appendLineBytes(QByteArray& bytes, const QString& line) {
+    const QString text =
+        std::none_of(line.cbegin(), line.cend(), needsEscape) ? line : escaped(line);
+#ifdef Q_OS_WIN
+    bytes += text.toLocal8Bit(); // the system code page
+#else
+    bytes += text.toUtf8();
+#endif
+    bytes += "\r\n";
+}
+} // namespace
 
 void AppendHistoryLine(const QString& logPath, const QString& line) {
     AppendHistoryLines(logPath, {line});
@@ -81,6 +95,6 @@ void AppendHistoryLine(const QString& logPath, const QString& line) {
 void AppendHistoryLines(const QString& logPath, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += HistoryLineBytes(line);
+        appendLineBytes(bytes, line);
     AppendWhole(logPath, bytes, kHistoryLogLimit, FormOldHistoryLogPath(logPath));
 }

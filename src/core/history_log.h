@@ -33,9 +33,6 @@ void AppendHistoryLine(const QString& logPath, const QString& line);
 // Appends several lines in one write, so they too stay whole and together.
 void AppendHistoryLines(const QString& logPath, const QStringList& lines);
 
-// line with its control characters escaped, and CR LF after it, in the log's encoding.
-QByteArray HistoryLineBytes(const QString& line);
-
 // Appends bytes to the log at path in one write, first moving a log that would grow past limit
 // to oldPath; the platform half of AppendHistoryLine.
 void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
