@@ -103,10 +103,6 @@ FileState LinkOrCopy(const QString& source, const QString& target);
 // Renames from over to, in one step.
 void RenameOver(const QString& from, const QString& to);
 
-// Sets the disk writing the content of path without waiting for it, so that a later
-// FlushToDisk finds less to do; nothing fails, the flush shows any error.
-void StartWritingToDisk(const QString& path);
-
 // Makes sure the content of each of a few files has reached the disk.
 void FlushToDisk(const QStringList& files);
 

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <numeric>
 
 namespace {
 constexpr int kLockRetryMsecs = 250;
@@ -220,8 +222,13 @@ private:
 
     void writeList(const QStringList& lines) {
         QString text;
-        for (const QString& line : lines)
-            text += QDir::toNativeSeparators(line) + QStringLiteral("\r\n");
+        text.reserve(std::accumulate(
+            lines.cbegin(), lines.cend(), qsizetype(0),
+            [](qsizetype size, const QString& line) { return size + line.size() + 2; }));
+        for (const QString& line : lines) {
+            text += QDir::toNativeSeparators(line);
+            text += u"\r\n";
+        }
 #ifdef Q_OS_WIN
         WriteWholeFile(m_listFile, text.toLocal8Bit());
 #else
@@ -255,10 +262,8 @@ private:
         QString problem;
         try {
             problem = build(archiver, archivePath);
-            if (problem.isEmpty()) {
-                FlushToDisk({m_temporary});
+            if (problem.isEmpty())
                 RenameOver(m_temporary, archivePath);
-            }
         } catch (const Failure& failure) {
             problem = failure.description();
         }
@@ -278,7 +283,7 @@ private:
         return {};
     }
 
-    // Everything up to the checked temporary archive; returns why it is not to be used.
+    // Everything up to the checked temporary archive on disk; returns why it is not to be used.
     QString build(const QString& archiver, const QString& archivePath) {
         QString base = baseArchive(archivePath);
         QSet<QString> previous; // the base's members
@@ -297,15 +302,24 @@ private:
             return added.reason;
         if (added.result == Result::Warning)
             m_warning = added.reason;
+        // The disk takes the archive while the sources are looked at again and its members are
+        // read (deferred when no thread can be had).
+        const FileState packed = StateOf(m_temporary);
+        std::future<void> flushed = std::async(std::launch::async | std::launch::deferred,
+                                               [path = m_temporary] { FlushToDisk({path}); });
         QList<int> unsteady;
         if (QString problem = packChangedAgain(archiver, unsteady); !problem.isEmpty())
             return problem;
         if (QString problem = keepEarlierMembers(archiver, base, previous, unsteady);
             !problem.isEmpty())
             return problem;
-        // The archive is finished: the disk writes it while it is listed.
-        StartWritingToDisk(m_temporary);
-        return check(archiver, previous);
+        if (QString problem = check(archiver, previous); !problem.isEmpty())
+            return problem;
+        flushed.get();
+        // Packed again or members dropped: the archiver wrote a new file, flushed now.
+        if (StateOf(m_temporary) != packed)
+            FlushToDisk({m_temporary});
+        return {};
     }
 
     // A source that changed while it was packed (its member may mix versions) is copied to a
