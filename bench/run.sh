@@ -6,7 +6,8 @@
 #   bench/run.sh --quick   a 64 MiB file, 100 files of 1 MiB, 1,000 files of 4 KiB
 #   bench/run.sh [--quick] big|mid|small...   only the sets named
 #
-# RUNS=n sets the runs per workload (default 3); BENCH_DIR the folder the data sets go in
+# RUNS=n sets the runs per workload (default 3, and 15 for the sets of 4 KiB files, whose runs
+# of a fraction of a second move by up to 15 % from one run to the next); BENCH_DIR the folder the data sets go in
 # (default $TMPDIR or /tmp; it must have room for about four copies of the data);
 # BENCH_VERBOSE=1 prints every run's times as well; ROWS=REGEX times only the rows whose label
 # matches it (the data sets and the backups the rows start from are made all the same).
@@ -17,7 +18,6 @@ install_missing_packages "${TALLOWICK_PACKAGES[@]}" rsync
 configure_and_build build/bench Release -DTALLOWICK_TESTS=OFF -DTALLOWICK_BENCH=ON >/dev/null
 bench=$PWD/build/bench/tallowick_bench
 
-runs=${RUNS:-3}
 if [ "${1:-}" = --quick ]; then
     shift
     all=("big:1:64" "mid:100:1" "small:1000:0")
@@ -134,7 +134,7 @@ pair() {
         sm=$(printf '%s\n' "${s[@]}" | median)
         extra=$(awk -v a="$om" -v b="$sm" 'BEGIN { printf "  (%.2f x in-place cp + sync: %.3f s)", a / b, b }')
     fi
-    printf '%-48s %9.3f %9.3f %7s  %-6s%s\n' "$label" "$om" "$rm" "$ratio" "$goal" "$extra"
+    printf '%-48s %4d %9.3f %9.3f %7s  %-6s%s\n' "$label" "$runs" "$om" "$rm" "$ratio" "$goal" "$extra"
 }
 
 mkdir -p "$work/temp"
@@ -145,9 +145,10 @@ for set in "${sets[@]}"; do
 done
 sync
 
-printf '\n%-48s %9s %9s %7s  %s\n' "workload (median of $runs runs)" "ours s" "ref s" "ratio" "goal"
+printf '\n%-48s %4s %9s %9s %7s  %s\n' "workload (medians)" "runs" "ours s" "ref s" "ratio" "goal"
 for set in "${sets[@]}"; do
     IFS=: read -r name count mib <<<"$set"
+    runs=${RUNS:-$( ((mib > 0)) && echo 3 || echo 15)}
     what="$count x $( ((mib > 0)) && echo "${mib} MiB" || echo "4 KiB")"
     d=$work/dest
     pair "$what per-file, empty dest / cp+sync" "<=1.10" \
