@@ -57,6 +57,16 @@ seconds() {
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
+# Our side: the run's own time, which the bench program prints, and the time of its whole
+# process (start-up and exit included), as "RUN PROCESS".
+run_and_process_seconds() {
+    local start end run
+    start=$(date +%s.%N)
+    run=$("$@" | tail -n 1)
+    end=$(date +%s.%N)
+    awk -v r="$run" -v s="$start" -v e="$end" 'BEGIN { printf "%.3f %.3f\n", r, e - s }'
+}
+
 median() {
     sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -99,40 +109,45 @@ touch_some() {
 }
 
 # pair LABEL GOAL PREPARE OURS REFERENCE [SECOND_REFERENCE]: runs both sides $runs times,
-# alternating which goes first, PREPARE before each, and prints one row.
+# alternating which goes first, PREPARE before each, and prints one row: our run's own time
+# against the reference command's, and then our time as a whole process.
 pair() {
     local label=$1 goal=$2 prepare=$3 ours=$4 reference=$5 second=${6:-}
-    local o=() r=() s=()
+    local o=() p=() r=() s=() run process
     if [ -n "${ROWS:-}" ] && ! [[ $label =~ $ROWS ]]; then
         return 0
     fi
     for ((i = 1; i <= runs; i++)); do
         if ((i % 2)); then
             eval "$prepare"
-            o+=("$(eval "seconds $ours")")
+            read -r run process <<<"$(eval "run_and_process_seconds $ours")"
             eval "$prepare"
             r+=("$(eval "seconds $reference")")
         else
             eval "$prepare"
             r+=("$(eval "seconds $reference")")
             eval "$prepare"
-            o+=("$(eval "seconds $ours")")
+            read -r run process <<<"$(eval "run_and_process_seconds $ours")"
         fi
+        o+=("$run")
+        p+=("$process")
         if [ -n "$second" ]; then
             eval "$prepare"
             s+=("$(eval "seconds $second")")
         fi
     done
     if [ -n "${BENCH_VERBOSE:-}" ]; then
-        echo "    ours: ${o[*]}  reference: ${r[*]}  ${s[*]:+in-place cp: ${s[*]}}"
+        echo "    ours: ${o[*]}  as a process: ${p[*]}  reference: ${r[*]}  ${s[*]:+in-place cp: ${s[*]}}"
     fi
-    local om rm sm ratio extra=""
+    local om pm rm sm ratio extra
     om=$(printf '%s\n' "${o[@]}" | median)
+    pm=$(printf '%s\n' "${p[@]}" | median)
     rm=$(printf '%s\n' "${r[@]}" | median)
     ratio=$(awk -v a="$om" -v b="$rm" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    extra=$(awk -v a="$pm" -v b="$rm" 'BEGIN { printf "  as a process %.3f s, %.2f", a, (b > 0 ? a / b : 0) }')
     if [ -n "$second" ]; then
         sm=$(printf '%s\n' "${s[@]}" | median)
-        extra=$(awk -v a="$om" -v b="$sm" 'BEGIN { printf "  (%.2f x in-place cp + sync: %.3f s)", a / b, b }')
+        extra+=$(awk -v a="$om" -v b="$sm" 'BEGIN { printf "; %.2f x in-place cp + sync (%.3f s)", a / b, b }')
     fi
     printf '%-48s %4d %9.3f %9.3f %7s  %-6s%s\n' "$label" "$runs" "$om" "$rm" "$ratio" "$goal" "$extra"
 }
@@ -155,7 +170,7 @@ for set in "${sets[@]}"; do
         "fresh $d/ours $d/cp" "ours_perfile $name $d/ours" "cp_and_sync $name $d/cp"
     # Over the previous run's backups: every source changed since, so every file is copied.
     mkdir -p "$d/ours" "$d/rsync" # made by the row above, unless ROWS left it out
-    ours_perfile "$name" "$d/ours" && rsync -a "$work/src/$name"/ "$d/rsync"/ \
+    ours_perfile "$name" "$d/ours" >/dev/null && rsync -a "$work/src/$name"/ "$d/rsync"/ \
         && mkdir -p "$d/cp" && sync
     pair "$what per-file, over backups / rsync+sync" "<=1.00" \
         "touch_all $name && settle" \
@@ -170,7 +185,7 @@ for set in "${sets[@]}"; do
         big) every=0 changed="unchanged" ;;
     esac
     if [ -n "$every" ]; then
-        ours_perfile "$name" "$d/ours" && rsync_and_sync "$name" "$d/rsync" >/dev/null
+        ours_perfile "$name" "$d/ours" >/dev/null && rsync_and_sync "$name" "$d/rsync" >/dev/null
         pair "$what per-file, $changed / rsync+sync" "<=1.00" \
             "touch_some $name $every && settle" \
             "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync"

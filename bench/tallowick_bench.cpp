@@ -1,5 +1,7 @@
 // Runs one backup over the files named in a list file, the way the program does, for
-// bench/run.sh to time against reference tools.
+// bench/run.sh to time against reference tools. Prints the run's own time in seconds: the
+// program is running already when a backup starts, so this program's start-up and exit are not
+// part of it.
 //
 //   tallowick_bench perfile <list file> <destination folder> <temporary folder>
 //   tallowick_bench zip     <list file> <destination folder> <temporary folder>
@@ -7,6 +9,7 @@
 #include "core/history_log.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -46,10 +49,14 @@ int main(int argc, char** argv) {
     options.temporaryFolder = arguments[4];
     options.historyLogPath = FormHistoryLogPath(options.temporaryFolder);
     QuietObserver observer;
+    QElapsedTimer timer;
+    timer.start();
     const RunSummary summary = SaveAll(options, observer);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (summary.problems > 0 || summary.entries == 0) {
         std::fprintf(stderr, "%s\n", qPrintable(summary.status));
         return 1;
     }
+    std::printf("%.6f\n", seconds);
     return 0;
 }
