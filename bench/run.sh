@@ -6,8 +6,9 @@
 #   bench/run.sh --quick   a 64 MiB file, 100 files of 1 MiB, 1,000 files of 4 KiB
 #   bench/run.sh [--quick] big|mid|small...   only the sets named
 #
-# RUNS=n sets the runs per workload (default 3, and 15 for the sets of 4 KiB files, whose runs
-# of a fraction of a second move by up to 15 % from one run to the next); BENCH_DIR the folder the data sets go in
+# RUNS=n sets the runs per workload (by default 15 for every row of the 4 KiB files and 9 for
+# the per-file rows of the 1 MiB files, whose short runs move by 15 % and more from one run to
+# the next; 3 elsewhere); BENCH_DIR the folder the data sets go in
 # (default $TMPDIR or /tmp; it must have room for about four copies of the data);
 # BENCH_VERBOSE=1 prints every run's times as well; ROWS=REGEX times only the rows whose label
 # matches it (the data sets and the backups the rows start from are made all the same).
@@ -64,7 +65,7 @@ run_and_process_seconds() {
     start=$(date +%s.%N)
     run=$("$@" | tail -n 1)
     end=$(date +%s.%N)
-    awk -v r="$run" -v s="$start" -v e="$end" 'BEGIN { printf "%.3f %.3f\n", r, e - s }'
+    awk -v r="$run" -v s="$start" -v e="$end" 'BEGIN { printf "%.6f %.6f\n", r, e - s }'
 }
 
 median() {
@@ -163,7 +164,11 @@ sync
 printf '\n%-48s %4s %9s %9s %7s  %s\n' "workload (medians)" "runs" "ours s" "ref s" "ratio" "goal"
 for set in "${sets[@]}"; do
     IFS=: read -r name count mib <<<"$set"
-    runs=${RUNS:-$( ((mib > 0)) && echo 3 || echo 15)}
+    case $name in
+        small) runs=${RUNS:-15} zip_runs=${RUNS:-15} ;;
+        mid) runs=${RUNS:-9} zip_runs=${RUNS:-3} ;;
+        *) runs=${RUNS:-3} zip_runs=${RUNS:-3} ;;
+    esac
     what="$count x $( ((mib > 0)) && echo "${mib} MiB" || echo "4 KiB")"
     d=$work/dest
     pair "$what per-file, empty dest / cp+sync" "<=1.10" \
@@ -190,7 +195,7 @@ for set in "${sets[@]}"; do
             "touch_some $name $every && settle" \
             "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync"
     fi
-    pair "$what zip / 7za a direct" "<=1.05" \
+    runs=$zip_runs pair "$what zip / 7za a direct" "<=1.05" \
         "fresh $d/zip-ours $d/zip-ref" "ours_zip $name $d/zip-ours" "sevenzip_direct $name $d/zip-ref"
     rm -rf "$d" "$work/temp/temp_rodevazidu"
 done
