@@ -40,6 +40,8 @@ struct FileState {
 
 // The state of path, a link followed; exists is false when there is no such file.
 FileState StateOf(const QString& path);
+// The state of path itself: a symbolic link is not followed and is not regular.
+FileState OwnStateOf(const QString& path);
 
 // Copies the regular file source into target, which must not exist yet: a clone where the
 // file system offers one, else an in-kernel copy, else a read/write loop. Keeps the source's

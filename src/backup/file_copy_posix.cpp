@@ -262,6 +262,16 @@ FileState StateOf(const QString& path) {
     return stateFrom(info);
 }
 
+FileState OwnStateOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(native(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        throwLastError();
+    }
+    return stateFrom(info);
+}
+
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress) {
     Descriptor from;

@@ -71,6 +71,14 @@ FileState StateOf(const QString& path) {
     return state;
 }
 
+FileState OwnStateOf(const QString& path) {
+    // The attribute data describe a link itself; a link is marked as a reparse point.
+    FileState state = StateOf(path);
+    if (state.exists && (GetFileAttributesW(wide(path).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+        state.regular = false;
+    return state;
+}
+
 CopyResult CopyToNewFile(const QString& source, const QString& target,
                          const CopyProgress& progress) {
     const std::wstring from = wide(source);

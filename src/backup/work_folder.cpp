@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLockFile>
 
+#include <algorithm>
+
 QString ZipWorkFolder(const QString& temporaryFolder) {
     return QDir(temporaryFolder).filePath(QStringLiteral("temp_rodevazidu"));
 }
@@ -44,6 +46,13 @@ QString safeName(const QString& name) {
     return result;
 }
 
+bool isPlainName(QStringView name) {
+    return !name.isEmpty() && name.front() != u' ' && name.back() != u' ' && name.back() != u'.' &&
+           std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+               return c == u'*' || c == u'?' || c == u'\\' || isControl(c);
+           });
+}
+
 QString numbered(const QString& name, int n) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
@@ -51,6 +60,17 @@ QString numbered(const QString& name, int n) {
     return name.left(dot) + QStringLiteral("_") + QString::number(n) + name.mid(dot);
 }
 } // namespace
+
+bool PackableInPlace(const QString& path, const QString& memberName) {
+    if (!path.startsWith(u'/') || !path.endsWith(memberName))
+        return false;
+    const QStringView folders = QStringView(path).sliced(1, path.size() - memberName.size() - 1);
+    for (const QStringView name : folders.tokenize(u'/', Qt::SkipEmptyParts)) {
+        if (!isPlainName(name))
+            return false;
+    }
+    return isPlainName(memberName) && path.at(path.size() - memberName.size() - 1) == u'/';
+}
 
 QString UniqueNameTable::add(const QString& fileName) {
     QString name = safeName(fileName);

@@ -16,6 +16,12 @@ QString KeptMembersFolder(const QString& temporaryFolder);
 // lock. Removes regular files only and follows no link.
 void CleanUpWorkFolder(const QString& temporaryFolder);
 
+// Whether the archiver can be handed path itself, without a link in the work folder: an
+// absolute POSIX path whose file name is memberName already, and no part of it holds what the
+// list file or the archiver would read otherwise ("*", "?", "\\", control characters, a blank at
+// either end of a name, a dot at its end).
+bool PackableInPlace(const QString& path, const QString& memberName);
+
 // Gives every gathered file a name of its own in the work folder: a taken name becomes
 // a_1.txt, then a_1_2.txt, and so on. Names compare without regard to letter case, so they stay
 // apart on a file system that ignores it; "*" and "?" (which the archiver reads as wildcards),

@@ -170,8 +170,9 @@ private:
         }
     }
 
-    // Links (or copies) each source into the work folder under its member name. A source that
-    // cannot be gathered is logged and keeps its member of the earlier archive.
+    // Hands each source to the archiver under its member name: as it is, or linked (or copied)
+    // into the work folder under that name. A source that cannot be gathered is logged and keeps
+    // its member of the earlier archive.
     QStringList gather(const QString& workFolder) {
         QStringList gathered;
         UniqueNameTable names;
@@ -187,14 +188,16 @@ private:
             result.index = i;
             result.source = m_options.entries.at(i - 1);
             m_run.observer.progress(i, count, result.source, m_run.bytesDone);
-            m_names.append(names.add(FileNameOf(result.source)));
-            result.destination = memberFolder + m_names.last();
+            const QString name = names.add(FileNameOf(result.source));
+            m_names.append(name);
+            result.destination = memberFolder + name;
             FileState state;
+            QString packed;
             m_run.guard.step(156, [&] {
                 try {
                     // Empty when the source changed while it was copied: then it is packed
                     // again from a steady copy.
-                    state = LinkOrCopy(result.source, result.destination);
+                    state = gatherOne(result, name, packed);
                     result.ok = true;
                 } catch (const Failure& failure) {
                     // A stale file of this name from an earlier run must not be packed.
@@ -205,13 +208,28 @@ private:
                 }
             });
             if (result.ok)
-                gathered.append(result.destination);
+                gathered.append(packed);
             else
                 notBackedUp(result);
             m_results.append(result);
             m_states.append(state);
         }
         return gathered;
+    }
+
+    // The state of a source as the archiver will read it from packed: the source itself where
+    // that is a regular file that can be handed over as it is, else its link (or copy) in the
+    // work folder, the entry's destination.
+    static FileState gatherOne(const EntryResult& result, const QString& name, QString& packed) {
+        if (PackableInPlace(result.source, name)) {
+            const FileState own = OwnStateOf(result.source);
+            if (own.regular) {
+                packed = result.source;
+                return own;
+            }
+        }
+        packed = result.destination;
+        return LinkOrCopy(result.source, result.destination);
     }
 
     void notBackedUp(const EntryResult& result) {

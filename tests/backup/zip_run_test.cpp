@@ -78,34 +78,62 @@ protected:
     }
 };
 
+// A source whose path the archiver reads as it stands is handed over as it is; any other goes
+// through a link (or copy) in the work folder under a member name of its own.
 TEST_F(ZipRunTest, NamesakesGetNamesOfTheirOwnInTheListAndTheArchive) {
+    struct Row {
+        const char* entry;
+        const char* member;
+        bool inPlace;
+    };
+    const Row rows[] = {
+        {"A/a.txt", "a.txt", true},
+        {"B/a.txt", "a_1.txt", false},
+        {"C/a.txt", "a_1_2.txt", false},
+        {"D/README", "README", true},
+        {"E/README", "README_1", false},
+        {"F/Notes.txt", "Notes.txt", true},
+        {"G/notes.txt", "notes_1.txt", false},
+        {"H/any*.txt", "any_.txt", false},
+        {"I/trail.txt ", "trail.txt_", false},
+        {"J/dotted.", "dotted_", false},
+        {"K/ lead.txt", "_lead.txt", false},
+        {"L*/plain.txt", "plain.txt", false},   // the archiver would read a wildcard
+        {"M./folder.txt", "folder.txt", false}, // a dot at a folder's end
+        {"N/link.txt", "link.txt", false},      // a link is packed as the file it leads to
+    };
     BackupOptions o = zipOptions();
-    o.entries = {source("A/a.txt", "first"),      source("B/a.txt", "second"),
-                 source("C/a.txt", "third"),      source("D/README", "read me"),
-                 source("E/README", "me too"),    source("F/Notes.txt", "upper"),
-                 source("G/notes.txt", "lower"),  source("H/any*.txt", "wild"),
-                 source("I/trail.txt ", "blank"), source("J/dotted.", "dot"),
-                 source("K/ lead.txt", "lead")};
+    QByteArray list;
+    QStringList names;
+    for (const Row& row : rows) {
+        const QString entry = QString::fromUtf8(row.entry);
+        QString file;
+        if (entry == u"N/link.txt") {
+            file = path("src/" + entry);
+            QDir().mkpath(path("src/N"));
+            ASSERT_TRUE(QFile::link(source("target.txt", "led to"), file));
+        } else {
+            file = source(entry, row.member);
+        }
+        o.entries.append(file);
+        list += QFile::encodeName(row.inPlace ? file : workFile(row.member)) + "\r\n";
+        names.append(QString::fromUtf8(row.member));
+    }
     RecordingObserver observer;
     EXPECT_EQ(SaveAll(o, observer).status, kComplete);
 
-    const QStringList names = {"a.txt",      "a_1.txt",   "a_1_2.txt",   "README",
-                               "README_1",   "Notes.txt", "notes_1.txt", "any_.txt",
-                               "trail.txt_", "dotted_",   "_lead.txt"};
-    QByteArray list;
-    for (const QString& name : names)
-        list += QFile::encodeName(workFile(name)) + "\r\n";
     EXPECT_EQ(readFile(path("temp/list.txt")), list);
     QStringList sorted = names;
     sorted.sort();
     const QString archive = path("dest/Backup.zip");
     EXPECT_EQ(archiveNames(archive), sorted);
-    EXPECT_EQ(archivedContent(archive, "a_1.txt"), "second");
-    EXPECT_EQ(archivedContent(archive, "README_1"), "me too");
-    EXPECT_EQ(archivedContent(archive, "trail.txt_"), "blank");
+    for (const Row& row : rows) {
+        const QByteArray expected = qstrcmp(row.member, "link.txt") == 0 ? "led to" : row.member;
+        EXPECT_EQ(archivedContent(archive, row.member), expected) << row.entry;
+    }
     EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
     EXPECT_EQ(historyLines(), QStringList{savedLine("Backup.zip")});
-    ASSERT_EQ(observer.results.size(), names.size());
+    ASSERT_EQ(observer.results.size(), std::size(rows));
     EXPECT_TRUE(observer.results[2].ok);
     EXPECT_EQ(observer.results[2].destination, workFile("a_1_2.txt"));
 }
