@@ -20,6 +20,7 @@
 namespace {
 constexpr auto kPollInterval = 50ms;
 constexpr auto kToolTimeout = 20s;
+constexpr int kTrayerAttempts = 3;
 constexpr auto kStopGrace = 5s;
 
 // One spelling for X window ids, whichever tool printed them: "0x" and lower-case hex.
@@ -187,19 +188,30 @@ bool DesktopSession::start() {
         return false;
     }
 
-    startProgram(QStringLiteral("trayer"), QStringLiteral("trayer"),
-                 {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
-                  "--height", "24"});
-    const bool trayShown = WaitUntil([&] {
-        // The display is this session's own, so its one panel is trayer's, whether or not
-        // trayer has named its process on the window yet.
-        const QStringList panels =
-            runTool(QStringLiteral("xdotool"),
-                    {"search", "--all", "--onlyvisible", "--classname", "^panel$"})
-                .output.split(u'\n', Qt::SkipEmptyParts);
-        m_trayHostWindow = panels.isEmpty() ? QString() : NormalizedWindowId(panels.first());
-        return !m_trayHostWindow.isEmpty() && windowState(m_trayHostWindow) == WindowState::Shown;
-    });
+    // Now and then trayer makes its windows but never shows its panel (seen once in a CI run,
+    // the panel there but not viewable for the whole wait); a fresh trayer is started then.
+    bool trayShown = false;
+    for (int attempt = 1; attempt <= kTrayerAttempts && !trayShown; ++attempt) {
+        ChildProcess& trayer = startProgram(QStringLiteral("trayer"), QStringLiteral("trayer"),
+                                            {"--edge", "top", "--align", "right", "--widthtype",
+                                             "pixel", "--width", "100", "--height", "24"});
+        trayShown = WaitUntil(
+            [&] {
+                // The display is this session's own, so its one panel is trayer's, whether or
+                // not trayer has named its process on the window yet.
+                const QStringList panels =
+                    runTool(QStringLiteral("xdotool"),
+                            {"search", "--all", "--onlyvisible", "--classname", "^panel$"})
+                        .output.split(u'\n', Qt::SkipEmptyParts);
+                m_trayHostWindow =
+                    panels.isEmpty() ? QString() : NormalizedWindowId(panels.first());
+                return !m_trayHostWindow.isEmpty() &&
+                       windowState(m_trayHostWindow) == WindowState::Shown;
+            },
+            kPatience / kTrayerAttempts);
+        if (!trayShown)
+            trayer.stop();
+    }
     if (!trayShown) {
         fail(QStringLiteral("trayer did not show its panel."));
         return false;
