@@ -250,26 +250,25 @@ FileState stateFrom(const struct stat& info) {
     state.inode = info.st_ino;
     return state;
 }
-} // namespace
 
-FileState StateOf(const QString& path) {
+// The state of path as look (stat or lstat) sees it; exists is false when there is no such file.
+FileState stateThrough(int (*look)(const char*, struct stat*), const QString& path) {
     struct stat info {};
-    if (::stat(native(path).constData(), &info) != 0) {
+    if (look(native(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
         throwLastError();
     }
     return stateFrom(info);
 }
+} // namespace
+
+FileState StateOf(const QString& path) {
+    return stateThrough(::stat, path);
+}
 
 FileState OwnStateOf(const QString& path) {
-    struct stat info {};
-    if (::lstat(native(path).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {};
-        throwLastError();
-    }
-    return stateFrom(info);
+    return stateThrough(::lstat, path);
 }
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <utility>
 
 #include <windows.h>
@@ -52,16 +53,19 @@ DWORD CALLBACK onPiece(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, 
 qint64 fileTimeOf(const FILETIME& time) {
     return ((qint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) * 100;
 }
-} // namespace
 
-FileState StateOf(const QString& path) {
+// The attribute data of path; nothing when there is no such file.
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributesOf(const QString& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return {};
-        throwError(error);
-    }
+    if (GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data))
+        return data;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return std::nullopt;
+    throwError(error);
+}
+
+FileState stateFrom(const WIN32_FILE_ATTRIBUTE_DATA& data) {
     FileState state;
     state.exists = true;
     state.regular = !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
@@ -70,11 +74,20 @@ FileState StateOf(const QString& path) {
     state.changed = state.modified; // the attribute data holds no change time
     return state;
 }
+} // namespace
+
+FileState StateOf(const QString& path) {
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = attributesOf(path);
+    return data ? stateFrom(*data) : FileState{};
+}
 
 FileState OwnStateOf(const QString& path) {
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = attributesOf(path);
+    if (!data)
+        return {};
+    FileState state = stateFrom(*data);
     // The attribute data describe a link itself; a link is marked as a reparse point.
-    FileState state = StateOf(path);
-    if (state.exists && (GetFileAttributesW(wide(path).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (data->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
         state.regular = false;
     return state;
 }

@@ -30,12 +30,16 @@ bool isControl(QChar c) {
     return code < 0x20 || (code >= 0x7f && code <= 0x9f);
 }
 
+// "*" and "?" are the archiver's wildcards.
+bool isWildcardOrControl(QChar c) {
+    return c == u'*' || c == u'?' || isControl(c);
+}
+
 // Reads with at(), so that a name with nothing to replace is not copied.
 QString safeName(const QString& name) {
     QString result = name;
     for (qsizetype i = 0; i < result.size(); ++i) {
-        const QChar c = result.at(i);
-        if (c == u'*' || c == u'?' || isControl(c))
+        if (isWildcardOrControl(result.at(i)))
             result[i] = u'_';
     }
     for (qsizetype i = 0; i < result.size() && result.at(i) == u' '; ++i)
@@ -46,11 +50,11 @@ QString safeName(const QString& name) {
     return result;
 }
 
+// A name safeName leaves as it is, without a backslash either.
 bool isPlainName(QStringView name) {
     return !name.isEmpty() && name.front() != u' ' && name.back() != u' ' && name.back() != u'.' &&
-           std::none_of(name.cbegin(), name.cend(), [](QChar c) {
-               return c == u'*' || c == u'?' || c == u'\\' || isControl(c);
-           });
+           std::none_of(name.cbegin(), name.cend(),
+                        [](QChar c) { return c == u'\\' || isWildcardOrControl(c); });
 }
 
 QString numbered(const QString& name, int n) {
@@ -62,14 +66,15 @@ QString numbered(const QString& name, int n) {
 } // namespace
 
 bool PackableInPlace(const QString& path, const QString& memberName) {
-    if (!path.startsWith(u'/') || !path.endsWith(memberName))
+    const qsizetype separator = path.size() - memberName.size() - 1;
+    if (!path.startsWith(u'/') || separator < 0 || path.at(separator) != u'/' ||
+        !path.endsWith(memberName))
         return false;
-    const QStringView folders = QStringView(path).sliced(1, path.size() - memberName.size() - 1);
-    for (const QStringView name : folders.tokenize(u'/', Qt::SkipEmptyParts)) {
+    for (const QStringView name : QStringView(path).tokenize(u'/', Qt::SkipEmptyParts)) {
         if (!isPlainName(name))
             return false;
     }
-    return isPlainName(memberName) && path.at(path.size() - memberName.size() - 1) == u'/';
+    return true;
 }
 
 QString UniqueNameTable::add(const QString& fileName) {

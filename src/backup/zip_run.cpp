@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <functional>
 #include <future>
-#include <numeric>
 
 namespace {
 constexpr int kLockRetryMsecs = 250;
@@ -240,9 +239,6 @@ private:
 
     void writeList(const QStringList& lines) {
         QString text;
-        text.reserve(std::accumulate(
-            lines.cbegin(), lines.cend(), qsizetype(0),
-            [](qsizetype size, const QString& line) { return size + line.size() + 2; }));
         for (const QString& line : lines) {
             text += QDir::toNativeSeparators(line);
             text += u"\r\n";
