@@ -105,6 +105,11 @@ FileState LinkOrCopy(const QString& source, const QString& target);
 // Renames from over to, in one step.
 void RenameOver(const QString& from, const QString& to);
 
+// Starts putting what has been written to path so far on disk, without waiting for it, so that a
+// flush later has less left to do. Does nothing where the system has no such call, or when path
+// cannot be opened.
+void StartWritingToDisk(const QString& path);
+
 // Makes sure the content of each of a few files has reached the disk.
 void FlushToDisk(const QStringList& files);
 

@@ -449,6 +449,12 @@ void RenameOver(const QString& from, const QString& to) {
         throwLastError();
 }
 
+void StartWritingToDisk(const QString& path) {
+    const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void FlushToDisk(const QStringList& files) {
     for (const QString& file : files) {
         Descriptor fd(::open(native(file).constData(), O_RDONLY | O_CLOEXEC));

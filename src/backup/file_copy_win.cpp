@@ -197,6 +197,10 @@ void RenameOver(const QString& from, const QString& to) {
         throwLastError();
 }
 
+void StartWritingToDisk(const QString&) {
+    // Windows has no such call; FlushToDisk does all of it.
+}
+
 void FlushToDisk(const QStringList& files) {
     // Flushing a whole volume needs administrator rights, so each file is flushed.
     for (const QString& file : files) {

@@ -2,6 +2,7 @@
 #include "core/failure.h"
 #include "core/path_routines.h"
 #include "file_copy.h"
+#include "file_states.h"
 #include "run_context.h"
 #include "run_memory.h"
 #include "temporary_files.h"
@@ -182,6 +183,7 @@ private:
         m_names.reserve(count);
         m_results.reserve(count);
         m_states.reserve(count);
+        StatesAhead own(sources(), OwnStateOf);
         for (int i = 1; i <= count && !m_run.stopRequested(); ++i) {
             EntryResult result;
             result.index = i;
@@ -196,7 +198,7 @@ private:
                 try {
                     // Empty when the source changed while it was copied: then it is packed
                     // again from a steady copy.
-                    state = gatherOne(result, name, packed);
+                    state = gatherOne(result, name, own.at(i - 1), packed);
                     result.ok = true;
                 } catch (const Failure& failure) {
                     // A stale file of this name from an earlier run must not be packed.
@@ -219,13 +221,12 @@ private:
     // The state of a source as the archiver will read it from packed: the source itself where
     // that is a regular file that can be handed over as it is, else its link (or copy) in the
     // work folder, the entry's destination.
-    static FileState gatherOne(const EntryResult& result, const QString& name, QString& packed) {
-        if (PackableInPlace(result.source, name)) {
-            const FileState own = OwnStateOf(result.source);
-            if (own.regular) {
-                packed = result.source;
-                return own;
-            }
+    // own is the source's own state looked up ahead, if that worked.
+    static FileState gatherOne(const EntryResult& result, const QString& name,
+                               const std::optional<FileState>& own, QString& packed) {
+        if (own && own->regular && PackableInPlace(result.source, name)) {
+            packed = result.source;
+            return *own;
         }
         packed = result.destination;
         return LinkOrCopy(result.source, result.destination);
@@ -248,6 +249,10 @@ private:
 #else
         WriteWholeFile(m_listFile, text.toUtf8());
 #endif
+    }
+
+    std::span<const QString> sources() const {
+        return {m_options.entries.constData(), static_cast<std::size_t>(m_options.entries.size())};
     }
 
     std::function<bool()> stopRequested() {
@@ -310,8 +315,13 @@ private:
             else
                 base.clear(); // nothing can be kept from it
         }
+        // The archive goes to the disk as it grows, so that its flush has little left to do.
+        const auto whilePacking = [this] {
+            StartWritingToDisk(m_temporary);
+            return m_run.stopRequested();
+        };
         const ArchiverOutcome added =
-            AddToArchive(archiver, m_temporary, m_listFile, stopRequested(), base);
+            AddToArchive(archiver, m_temporary, m_listFile, whilePacking, base);
         if (added.result == Result::Failure || added.result == Result::Stopped)
             return added.reason;
         if (added.result == Result::Warning)
@@ -340,9 +350,14 @@ private:
     // steady file and packed again; one that changes during that copy too is a problem.
     QString packChangedAgain(const QString& archiver, QList<int>& unsteady) {
         QStringList again;
+        const std::vector<std::optional<FileState>> now =
+            StatesOf(sources().first(m_results.size()), StateOf);
         for (qsizetype i = 0; i < m_results.size(); ++i) {
             EntryResult& result = m_results[i];
-            if (!result.ok || StateOf(result.source) == m_states.at(i))
+            if (!result.ok)
+                continue;
+            // A look-up that failed is made again, to fail with its reason.
+            if ((now.at(i) ? *now.at(i) : StateOf(result.source)) == m_states.at(i))
                 continue;
             // The link would show the source as it is, so a copy takes its place.
             RemoveFileQuietly(result.destination);
@@ -442,6 +457,8 @@ private:
         const ArchiveListing listing = ListArchive(archiver, m_temporary, stopRequested());
         if (listing.outcome.result != Result::Success)
             return QStringLiteral("the new archive was not usable: ") + listing.outcome.reason;
+        if (holdsJustTheGathered(listing.names, previous))
+            return {};
         const QSet<QString> found(listing.names.cbegin(), listing.names.cend());
         bool expected = found.size() == listing.names.size(); // no name twice
         qsizetype entriesFound = 0; // the entries' names are all different
@@ -462,6 +479,21 @@ private:
         if (!expected)
             return QStringLiteral("the new archive does not hold the files it should");
         return {};
+    }
+
+    // The usual case, without building sets: the archiver keeps the list's order, so the names
+    // are those of the gathered entries in order, and no entry lost an earlier member.
+    bool holdsJustTheGathered(const QStringList& names, const QSet<QString>& previous) const {
+        qsizetype held = 0;
+        for (qsizetype i = 0; i < m_results.size(); ++i) {
+            if (!m_results.at(i).ok) {
+                if (previous.contains(m_names.at(i)))
+                    return false;
+            } else if (held == names.size() || names.at(held++) != m_names.at(i)) {
+                return false;
+            }
+        }
+        return held == names.size();
     }
 
     void remember(const QString& archivePath) {
