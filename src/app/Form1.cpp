@@ -40,9 +40,6 @@
 #include <QTimer>
 
 namespace {
-const QString kBalloonText = QStringLiteral(
-    "has been minimized to the system tray.\r\nClick on the blue 'Q' icon (Q for Quennel) to "
-    "bring the software back.");
 // How long a close waits for a run to reach a safe point before it ends the process anyway.
 constexpr int kCloseWaitMs = 5000;
 
@@ -139,10 +136,11 @@ void Form1::start() {
     // Larger than the screen, the buttons and the status line would be out of reach; the frame
     // and the desktop's panels need a little room too.
     resize(size().boundedTo(screen()->availableSize() * 0.9));
-    if (m_options->startsInTray())
-        showMinimized();
-    else
+    // Straight into the tray: a window shown minimised first would flash on the task bar.
+    if (!m_options->startsInTray())
         show();
+    else if (!hideInTray())
+        showMinimized();
 }
 
 void Form1::restoreSettings() {
@@ -222,20 +220,24 @@ void Form1::changeEvent(QEvent* event) {
 }
 
 void Form1::hideToTrayOnFirstMinimise() {
-    if (!isMinimized() || m_hiddenToTray)
+    if (!isMinimized() || m_hiddenToTray || !hideInTray())
         return;
-    // Without a tray a hidden window could never come back: minimise as usual then.
-    if (!m_tray->isInTray() || !QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_hiddenToTray = true;
     QTimer::singleShot(0, this, [this] {
         // On X11 taking the minimised state off a hidden window maps it again: order matters.
         setWindowState(windowState() & ~Qt::WindowMinimized);
         hide();
     });
+}
+
+bool Form1::hideInTray() {
+    // Without a tray a hidden window could never come back: it stays where it is then.
+    if (!m_tray->isInTray() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_hiddenToTray = true;
     m_tray->showBalloon(tr("has been minimized to the system tray.\r\nClick on the blue 'Q' icon "
                            "(Q for Quennel) to bring the software back."),
                         kProductName, 5, true);
+    return true;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

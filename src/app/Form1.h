@@ -62,6 +62,8 @@ private:
     void restoreSettings();
     void storeBeforeClose();
     void hideToTrayOnFirstMinimise();
+    // Counts as the first minimise and says so in a balloon; false where there is no tray.
+    bool hideInTray();
     void visitHomePageNowAndThen();
     void showTemporaryFolderProblem(const QString& problem);
     // What the next run would be given: the list, the options and the folder as shown now.
