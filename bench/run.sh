@@ -164,8 +164,10 @@ sync
 printf '\n%-48s %4s %9s %9s %7s  %s\n' "workload (medians)" "runs" "ours s" "ref s" "ratio" "goal"
 for set in "${sets[@]}"; do
     IFS=: read -r name count mib <<<"$set"
+    # Short runs move more from one run to the next; the archiver's own time moves by up to a
+    # fifth, more than what the small-file zip row compares.
     case $name in
-        small) runs=${RUNS:-15} zip_runs=${RUNS:-15} ;;
+        small) runs=${RUNS:-15} zip_runs=${RUNS:-25} ;;
         mid) runs=${RUNS:-9} zip_runs=${RUNS:-3} ;;
         *) runs=${RUNS:-3} zip_runs=${RUNS:-3} ;;
     esac
