@@ -16,14 +16,14 @@ constexpr quint16 kUtf8Flag = 0x0800;
 // An extra field that gives the name again, which the archiver would show instead.
 constexpr quint16 kUnicodePathField = 0x7075;
 
-quint16 Read16(const char* at) {
+quint16 read16(const char* at) {
     return qFromLittleEndian<quint16>(at);
 }
-quint32 Read32(const char* at) {
+quint32 read32(const char* at) {
     return qFromLittleEndian<quint32>(at);
 }
 
-std::optional<QString> MemberName(QByteArrayView bytes, quint16 flags) {
+std::optional<QString> memberName(QByteArrayView bytes, quint16 flags) {
     if (bytes.isEmpty() || bytes.contains('/') || bytes.contains('\\'))
         return std::nullopt;
     if (flags & kUtf8Flag) {
@@ -40,9 +40,9 @@ std::optional<QString> MemberName(QByteArrayView bytes, quint16 flags) {
     return QString::fromLatin1(bytes);
 }
 
-bool HoldsUnicodePath(QByteArrayView extra) {
-    for (qsizetype at = 0; at + 4 <= extra.size(); at += 4 + Read16(extra.data() + at + 2)) {
-        if (Read16(extra.data() + at) == kUnicodePathField)
+bool holdsUnicodePath(QByteArrayView extra) {
+    for (qsizetype at = 0; at + 4 <= extra.size(); at += 4 + read16(extra.data() + at + 2)) {
+        if (read16(extra.data() + at) == kUnicodePathField)
             return true;
     }
     return false;
@@ -64,7 +64,7 @@ std::optional<QStringList> ReadZipMemberNames(const QString& path) {
     qint64 end = -1;
     for (qint64 at = tail.size() - kEndSize; at >= 0; --at) {
         const char* record = tail.constData() + at;
-        if (Read32(record) == kEndSignature && at + kEndSize + Read16(record + 20) == tail.size()) {
+        if (read32(record) == kEndSignature && at + kEndSize + read16(record + 20) == tail.size()) {
             end = at;
             break;
         }
@@ -72,15 +72,15 @@ std::optional<QStringList> ReadZipMemberNames(const QString& path) {
     if (end < 0)
         return std::nullopt;
     const char* record = tail.constData() + end;
-    const quint16 disk = Read16(record + 4);
-    const quint16 directoryDisk = Read16(record + 6);
-    const quint16 entriesHere = Read16(record + 8);
-    const quint16 entries = Read16(record + 10);
-    const quint32 directorySize = Read32(record + 12);
-    const quint32 directoryStart = Read32(record + 16);
+    const quint16 disk = read16(record + 4);
+    const quint16 directoryDisk = read16(record + 6);
+    const quint16 entriesHere = read16(record + 8);
+    const quint16 entries = read16(record + 10);
+    const quint32 directorySize = read32(record + 12);
+    const quint32 directoryStart = read32(record + 16);
     const qint64 endOffset = tailStart + end;
     const bool zip64 =
-        end >= kZip64LocatorSize && Read32(record - kZip64LocatorSize) == kZip64LocatorSignature;
+        end >= kZip64LocatorSize && read32(record - kZip64LocatorSize) == kZip64LocatorSignature;
     if (zip64 || disk != 0 || directoryDisk != 0 || entriesHere != entries ||
         qint64(directoryStart) + directorySize != endOffset)
         return std::nullopt;
@@ -97,16 +97,16 @@ std::optional<QStringList> ReadZipMemberNames(const QString& path) {
         if (at + kEntrySize > directory.size())
             return std::nullopt;
         const char* entry = directory.constData() + at;
-        if (Read32(entry) != kEntrySignature)
+        if (read32(entry) != kEntrySignature)
             return std::nullopt;
-        const qint64 nameSize = Read16(entry + 28);
-        const qint64 extraSize = Read16(entry + 30);
-        const qint64 next = at + kEntrySize + nameSize + extraSize + Read16(entry + 32);
+        const qint64 nameSize = read16(entry + 28);
+        const qint64 extraSize = read16(entry + 30);
+        const qint64 next = at + kEntrySize + nameSize + extraSize + read16(entry + 32);
         if (next > directory.size() ||
-            HoldsUnicodePath(QByteArrayView(entry + kEntrySize + nameSize, extraSize)))
+            holdsUnicodePath(QByteArrayView(entry + kEntrySize + nameSize, extraSize)))
             return std::nullopt;
         std::optional<QString> name =
-            MemberName(QByteArrayView(entry + kEntrySize, nameSize), Read16(entry + 8));
+            memberName(QByteArrayView(entry + kEntrySize, nameSize), read16(entry + 8));
         if (!name)
             return std::nullopt;
         names.append(std::move(*name));

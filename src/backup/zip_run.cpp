@@ -219,9 +219,9 @@ private:
     }
 
     // The state of a source as the archiver will read it from packed: the source itself where
-    // that is a regular file that can be handed over as it is, else its link (or copy) in the
-    // work folder, the entry's destination.
-    // own is the source's own state looked up ahead, if that worked.
+    // that is a regular file that can be handed over as it is (own, its state looked up ahead,
+    // tells; none when that look-up failed), else its link (or copy) in the work folder, the
+    // entry's destination.
     static FileState gatherOne(const EntryResult& result, const QString& name,
                                const std::optional<FileState>& own, QString& packed) {
         if (own && own->regular && PackableInPlace(result.source, name)) {
