@@ -83,6 +83,10 @@
 <context>
     <name>BackupNow</name>
     <message>
+        <source>The backup folder %1 is not present: it was a drive of its own at the last backup and is not mounted now. Nothing was backed up.</source>
+        <translation>Der Sicherungsordner %1 ist nicht vorhanden: Bei der letzten Sicherung war er ein eigenes Laufwerk, das jetzt nicht eingehängt ist. Es wurde nichts gesichert.</translation>
+    </message>
+    <message>
         <source>%1 (%2at line %3)</source>
         <translation>%1 (%2Zeile %3)</translation>
     </message>
@@ -109,6 +113,10 @@
 </context>
 <context>
     <name>BackupRun</name>
+    <message>
+        <source>Waiting for the backup folder %1</source>
+        <translation>Warte auf den Sicherungsordner %1</translation>
+    </message>
     <message>
         <source>Zip backup not made: no usable temporary folder.</source>
         <translation>Zip-Sicherung nicht erstellt: kein nutzbarer temporärer Ordner.</translation>

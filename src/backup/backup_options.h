@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct RunMemory;
 
@@ -37,6 +38,13 @@ struct BackupOptions {
     int workFolderWaitMsecs = 120000;
     // What earlier runs of this process made; null: nothing is remembered.
     RunMemory* memory = nullptr;
+    // The stored MountRecord of the last run that reached the backup folder; empty: none.
+    QString mountRecord;
+
+    // Whether the run puts its backups into destinationFolder.
+    bool usesFixedFolder() const {
+        return zipMode || destination == DestinationChoice::FixedFolder;
+    }
 };
 
 // What became of one list entry.
@@ -54,4 +62,9 @@ struct RunSummary {
     int entries = 0;
     int problems = 0;
     bool stopped = false;
+    // Set when the run refused, writing nothing, as its backup folder is not present.
+    QString absentFolder = {};
+    // What to store as the MountRecord when the run reached its backup folder (at least one
+    // entry backed up there); none: the stored one stays.
+    std::optional<QString> mountRecord = {};
 };

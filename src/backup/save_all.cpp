@@ -3,9 +3,11 @@
 #include "core/failure.h"
 #include "core/failure_locations.h"
 #include "core/history_log.h"
+#include "folder_mount.h"
 #include "run_context.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 RunContext::RunContext(const BackupOptions& options, RunObserver& observer)
@@ -67,17 +69,59 @@ QString SourceProblem(const QString& path) {
     return {};
 }
 
+namespace {
+// Passes everything on, counting the entries backed up.
+class CountingObserver : public RunObserver {
+public:
+    explicit CountingObserver(RunObserver& observer)
+        : m_observer(observer) {}
+
+    void progress(int entry, int count, const QString& file, qint64 bytesDone) override {
+        m_observer.progress(entry, count, file, bytesDone);
+    }
+    void entryFinished(const EntryResult& result) override {
+        if (result.ok)
+            ++backedUp;
+        m_observer.entryFinished(result);
+    }
+    void failure(const FailureReport& report) override { m_observer.failure(report); }
+    bool stopRequested() const override { return m_observer.stopRequested(); }
+
+    int backedUp = 0;
+
+private:
+    RunObserver& m_observer;
+};
+} // namespace
+
 RunSummary SaveAll(const BackupOptions& options, RunObserver& observer) {
-    RunContext run(options, observer);
+    const int count = static_cast<int>(options.entries.size());
     if (options.entries.isEmpty())
         return RunSummary{QCoreApplication::translate("BackupRun", "No files added to backup."), 0,
                           0, false};
-    const bool needsFolder =
-        options.zipMode || options.destination == DestinationChoice::FixedFolder;
-    if (needsFolder && options.destinationFolder.trimmed().isEmpty())
+    if (options.usesFixedFolder() && options.destinationFolder.trimmed().isEmpty())
         return RunSummary{QCoreApplication::translate("BackupRun", "No backup folder chosen."),
-                          run.count(), 0, false};
-    if (options.zipMode)
-        return RunZip(run);
-    return RunPerFile(run);
+                          count, 0, false};
+    const FolderMount mount =
+        options.usesFixedFolder() ? MountOf(options.destinationFolder) : FolderMount::Unknown;
+    if (options.usesFixedFolder() &&
+        BackupFolderAbsent(options.destinationFolder, options.mountRecord, mount)) {
+        RunSummary refused{BackupFolderWaitingText(options.destinationFolder), count, 1, false};
+        refused.absentFolder = options.destinationFolder;
+        return refused;
+    }
+
+    CountingObserver counting(observer);
+    RunContext run(options, counting);
+    RunSummary summary = options.zipMode ? RunZip(run) : RunPerFile(run);
+    const bool known =
+        mount == FolderMount::OwnFileSystem || mount == FolderMount::ParentFileSystem;
+    if (options.usesFixedFolder() && known && counting.backedUp > 0)
+        summary.mountRecord = MountRecord(options.destinationFolder, mount);
+    return summary;
+}
+
+QString BackupFolderWaitingText(const QString& folder) {
+    return QCoreApplication::translate("BackupRun", "Waiting for the backup folder %1")
+        .arg(QDir::toNativeSeparators(folder));
 }

@@ -10,7 +10,10 @@
 #include "stored_run_options.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 // Prints each problem as it comes, so a long run shows them at once.
@@ -52,18 +55,18 @@ private:
 
 int BackupNow(QTextStream& out, QTextStream& errors) {
     BackupOptions options;
+    std::optional<SettingsStore> settings;
     try {
-        const SettingsStore settings;
-        if (const QString problem = settings.startUpProblem(); !problem.isEmpty())
+        settings.emplace();
+        if (const QString problem = settings->startUpProblem(); !problem.isEmpty())
             errors << problem << Qt::endl;
-        options = StoredRunOptions(settings);
+        options = StoredRunOptions(*settings);
     } catch (const Failure& failure) {
         errors << failure.description() << Qt::endl;
         return ExitUsageError;
     }
-    const bool usesFolder =
-        options.zipMode || options.destination == DestinationChoice::FixedFolder;
-    if (!options.entries.isEmpty() && usesFolder && options.destinationFolder.trimmed().isEmpty()) {
+    if (!options.entries.isEmpty() && options.usesFixedFolder() &&
+        options.destinationFolder.trimmed().isEmpty()) {
         errors << QCoreApplication::translate("BackupNow",
                                               "No backup folder chosen: the stored backup folder "
                                               "(\"Path\") is empty.")
@@ -83,6 +86,22 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     options.locale = QLocale::system();
 
     const RunSummary summary = SaveAll(options, observer);
+    if (!summary.absentFolder.isEmpty()) {
+        out << QCoreApplication::translate(
+                   "BackupNow", "The backup folder %1 is not present: it was a drive of its own at "
+                                "the last backup and is not mounted now. Nothing was backed up.")
+                   .arg(QDir::toNativeSeparators(summary.absentFolder))
+            << Qt::endl;
+        return ExitProblem;
+    }
+    if (summary.mountRecord && *summary.mountRecord != options.mountRecord) {
+        // The backups are made; only the next run's check of the drive is the weaker for it.
+        try {
+            settings->write(Settings::MountedPath, *summary.mountRecord);
+        } catch (const Failure& failure) {
+            errors << failure.description() << Qt::endl;
+        }
+    }
     if (summary.entries == 0) {
         out << summary.status << Qt::endl;
         return ExitSuccess;

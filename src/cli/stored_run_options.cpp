@@ -55,5 +55,6 @@ BackupOptions StoredRunOptions(const SettingsStore& settings) {
     options.stamp = settings.read(Settings::IncludeDate) == QLatin1String("On");
 
     options.destinationFolder = path;
+    options.mountRecord = settings.read(Settings::MountedPath);
     return options;
 }

@@ -27,4 +27,7 @@ inline const Setting IncludeDate{QStringLiteral("Include Date"), QStringLiteral(
 inline const Setting StartAtLogOn{QStringLiteral("Windows Startup"), QStringLiteral("Off")};
 inline const Setting StartInTray{QStringLiteral("Minimized"), QStringLiteral("Off")};
 inline const Setting Snapshot{QStringLiteral("Snapshot"), {}}; // the sample files, recorded once
+// The backup folder, when at the last run that reached it it was a drive's own file system;
+// empty when it lay on the file system above it. A run then waits while it is not mounted.
+inline const Setting MountedPath{QStringLiteral("MountedPath"), {}};
 } // namespace Settings

@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 #include "scenario_support.h"
+#include "support/loop_drive.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -204,6 +205,45 @@ TEST_F(CommandLineTest, BackupNowWithASettingItCannotUseEndsWithTwo) {
     }
     EXPECT_TRUE(HistoryLines(temp()).isEmpty());
     EXPECT_EQ(QDir(work()).entryList(QDir::Files), QStringList({"a.txt"}));
+}
+
+// The backup folder is a drive's mount point; between runs the drive is taken out.
+TEST_F(CommandLineTest, BackupNowWaitsForARemovedDriveAndEndsWithOne) {
+    const QString drive = m_root.filePath("drive");
+    LoopDrive loop(drive, m_root.filePath("drive.img"));
+    if (!loop.made())
+        GTEST_SKIP() << LoopDrive::whyNot();
+    const QString source = work() + "/notes.txt";
+    writeFile(source, "notes");
+    store({{"Files", source + ";"},
+           {"WhereOption", "1"},
+           {"Path", drive + "/"},
+           {"Include Date", "Off"}});
+
+    const Finished reached = run({"--backup-now"});
+    EXPECT_EQ(reached.exitCode, 0) << reached.out.toStdString() << reached.err.toStdString();
+    EXPECT_EQ(readFile(drive + "/notes.txt Backup.txt"), "notes");
+    EXPECT_EQ(SettingsStore().read("MountedPath"), drive);
+
+    loop.takeOut();
+    const QStringList history = HistoryLines(temp());
+    const Finished out = run({"--backup-now"});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(Lines(out.out), QStringList({"The backup folder " + drive +
+                                           "/ is not present: it was a drive of its own at the "
+                                           "last backup and is not mounted now. Nothing was "
+                                           "backed up."}));
+    EXPECT_EQ(out.err, "");
+    EXPECT_EQ(QDir(drive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(HistoryLines(temp()), history);
+    EXPECT_EQ(SettingsStore().read("MountedPath"), drive);
+
+    ASSERT_TRUE(loop.plugIn());
+    writeFile(source, "notes, later");
+    const Finished back = run({"--backup-now"});
+    EXPECT_EQ(back.exitCode, 0) << back.out.toStdString();
+    EXPECT_EQ(readFile(drive + "/notes.txt Backup.txt"), "notes, later");
 }
 
 // In a German session the output is German, the option names and the history lines English.
