@@ -90,7 +90,7 @@ private:
 class PrintingReporter : public FailureReporter {
 public:
     void report(const FailureReport& failure) override {
-        std::fprintf(stderr, "failure: %s\n", qPrintable(failure.message()));
+        std::fprintf(stderr, "failure: %s\n", qPrintable(failure.message({})));
     }
 };
 

@@ -21,7 +21,8 @@ desktop-file-validate "$scratch/root/usr/share/applications/com.quennel.Tallowic
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.quennel.Tallowick.metainfo.xml"
 for file in usr/bin/tallowick usr/lib/tallowick/tallowick usr/lib/tallowick/Samples \
     usr/share/icons/hicolor/48x48/apps/com.quennel.Tallowick.png usr/share/man/man1/tallowick.1.gz \
-    usr/share/doc/tallowick/copyright usr/share/doc/tallowick/changelog.Debian.gz; do
+    usr/share/doc/tallowick/copyright usr/share/doc/tallowick/changelog.Debian.gz \
+    usr/share/doc/tallowick/README.md; do
     [ -e "$scratch/root/$file" ] || { echo "Missing from the package: /$file" >&2; exit 1; }
 done
 

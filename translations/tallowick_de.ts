@@ -57,6 +57,14 @@
         <source>All Files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>Remove the file from the list?</source>
+        <translation>Die Datei aus der Liste entfernen?</translation>
+    </message>
+    <message>
+        <source>Remove all %1 files from the list?</source>
+        <translation>Alle %1 Dateien aus der Liste entfernen?</translation>
+    </message>
 </context>
 <context>
     <name>BackupListModel</name>
@@ -167,6 +175,18 @@
         <source>Questions? Please contact Team Quennel at %1</source>
         <translation>Fragen? Bitte wenden Sie sich an Team Quennel unter %1</translation>
     </message>
+    <message>
+        <source>Backs up a list of files at a fixed interval.</source>
+        <translation>Sichert eine Liste von Dateien in festen Abständen.</translation>
+    </message>
+    <message>
+        <source>Licence: GNU General Public License, version 3 or later. It comes with no warranty.</source>
+        <translation>Lizenz: GNU General Public License, Version 3 oder später. Ohne jede Gewährleistung.</translation>
+    </message>
+    <message>
+        <source>The user guide: the command &quot;man tallowick&quot;, and the README in /usr/share/doc/tallowick/.</source>
+        <translation>Die Anleitung: der Befehl „man tallowick“ und die README-Datei in /usr/share/doc/tallowick/.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -239,6 +259,20 @@
 %2at line %3<byte value="xd"/><byte value="xd"/>Please email screenshot of this message to %4</source>
         <translation>%1<byte value="xd"/>
 %2Zeile %3<byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an %4</translation>
+    </message>
+    <message>
+        <source>%1<byte value="xd"/>
+%2at line %3</source>
+        <translation>%1<byte value="xd"/>
+%2Zeile %3</translation>
+    </message>
+    <message>
+        <source>History log: %1</source>
+        <translation>Verlaufsprotokoll: %1</translation>
+    </message>
+    <message>
+        <source>Please keep a screenshot of this message.</source>
+        <translation>Bitte bewahren Sie ein Bildschirmfoto dieser Meldung auf.</translation>
     </message>
 </context>
 <context>
@@ -747,10 +781,6 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
 <context>
     <name>TrayIcon</name>
     <message>
-        <source>Restore</source>
-        <translation>Wiederherstellen</translation>
-    </message>
-    <message>
         <source>Backup Now</source>
         <translation>Jetzt sichern</translation>
     </message>
@@ -769,6 +799,10 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     <message>
         <source>Last backup: %1</source>
         <translation>Letzte Sicherung: %1</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>%1 öffnen</translation>
     </message>
 </context>
 </TS>

@@ -49,7 +49,9 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::Form1>())
     , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this))
-    , m_ownReporter(reporter ? nullptr : std::make_unique<MessageBoxReporter>(this))
+    , m_ownReporter(reporter ? nullptr
+                             : std::make_unique<MessageBoxReporter>(
+                                   this, [this] { return m_environment.historyLogPath; }))
     , m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
     , m_reporter(reporter ? *reporter : *m_ownReporter)
     , m_settings(std::make_unique<SettingsStore>())
@@ -93,7 +95,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
         if (isHidden() || isMinimized())
             restoreFromTray();
     });
-    connect(m_tray, &TrayIcon::restoreRequested, this, &Form1::restoreFromTray);
+    connect(m_tray, &TrayIcon::openWindowRequested, this, &Form1::restoreFromTray);
     connect(m_tray, &TrayIcon::backupNowRequested, m_scheduler, &SchedulerController::backupNow);
     connect(m_tray, &TrayIcon::autoBackupSwitchRequested, m_scheduler,
             &SchedulerController::toggleAutoBackup);

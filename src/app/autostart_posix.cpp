@@ -53,14 +53,17 @@ QString EscapedStringValue(const QString& value) {
 
 QByteArray EntryText(const QString& executablePath) {
     const QString exec = EscapedStringValue(QuotedExecArgument(executablePath));
+    // TryExec: once the program is removed, the session skips the entry instead of failing
+    // to start it at every log-on.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Tallowick\n"
                           "Comment=Backs up a list of files at a fixed interval\n"
-                          "Exec=%1\n"
+                          "TryExec=%1\n"
+                          "Exec=%2\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(exec)
+        .arg(EscapedStringValue(executablePath), exec)
         .toUtf8();
 }
 

@@ -17,8 +17,9 @@ void MessageBoxReporter::report(const FailureReport& failure) {
 void MessageBoxReporter::showNext() {
     if (m_waiting.isEmpty())
         return;
-    m_box = new QMessageBox(QMessageBox::Warning, tr("Application Error"),
-                            m_waiting.first().message(), QMessageBox::Ok, m_owner);
+    m_box =
+        new QMessageBox(QMessageBox::Warning, tr("Application Error"),
+                        m_waiting.first().message(m_historyLogPath()), QMessageBox::Ok, m_owner);
     m_box->setObjectName(QStringLiteral("ApplicationError"));
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(m_box, &QMessageBox::finished, m_box, [this] {

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <functional>
+
 class QWidget;
 
 // Shows failure reports one at a time in an "Application Error" box without blocking the
@@ -16,8 +18,12 @@ class MessageBoxReporter : public FailureReporter {
     Q_DECLARE_TR_FUNCTIONS(MessageBoxReporter)
 
 public:
-    explicit MessageBoxReporter(QWidget* owner)
-        : m_owner(owner) {}
+    // historyLogPath gives the log's path at the moment a report is shown: start-up forms it
+    // after the first reports may have come.
+    explicit MessageBoxReporter(
+        QWidget* owner, std::function<QString()> historyLogPath = [] { return QString(); })
+        : m_owner(owner)
+        , m_historyLogPath(std::move(historyLogPath)) {}
     ~MessageBoxReporter() override;
 
     void report(const FailureReport& failure) override;
@@ -33,6 +39,7 @@ private:
     void showNext();
 
     QWidget* m_owner;
+    std::function<QString()> m_historyLogPath;
     QList<FailureReport> m_waiting; // the first one is on screen
     QPointer<QMessageBox> m_box;
 };

@@ -161,7 +161,17 @@ void BackupListController::addFolder() {
 
 void BackupListController::clearList() {
     StepGuard guard{FailureLocation::ClearList, m_reporter};
-    if (guard.test(100, [&] { return m_busy.isBusy(); }))
+    if (guard.test(100, [&] { return m_busy.isBusy() || m_list.count() == 0; }))
+        return;
+    // The list is stored within a second, so a click by mistake would lose it for good.
+    bool yes = false;
+    guard.step(101, [&] {
+        const int count = m_list.count();
+        yes = m_dialogs.askYesNo(count == 1 ? tr("Remove the file from the list?")
+                                            : tr("Remove all %1 files from the list?").arg(count),
+                                 ApplicationTitle());
+    });
+    if (!yes)
         return;
     guard.step(102, [&] { m_list.clear(); });
 }

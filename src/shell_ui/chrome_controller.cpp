@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 
 ChromeController::ChromeController(const Controls& controls, Dialogs& dialogs,
@@ -25,6 +26,9 @@ ChromeController::ChromeController(const Controls& controls, Dialogs& dialogs,
     , m_reporter(reporter)
     , m_programFolder(std::move(programFolder)) {
     connect(m_controls.help, &QAbstractButton::clicked, this, &ChromeController::showHelp);
+    // Enter presses the focused button as Space does; outside dialogs Qt leaves that off.
+    for (QPushButton* button : m_controls.window->findChildren<QPushButton*>())
+        button->setAutoDefault(true);
 }
 
 void ChromeController::applySkin() {
@@ -69,9 +73,18 @@ void ChromeController::loadHandPointer() {
 
 void ChromeController::showHelp() {
     StepGuard guard(FailureLocation::Help, m_reporter);
-    guard.step(100, [&] {
-        m_dialogs.showMessage(tr("Questions? Please contact Team Quennel at %1")
-                                  .arg(QStringLiteral(TALLOWICK_CONTACT_PAGE)),
-                              ApplicationTitle());
-    });
+    guard.step(100, [&] { m_dialogs.showMessage(helpText(), ApplicationTitle()); });
+}
+
+QString ChromeController::helpText(const QString& contactPage) {
+    QStringList paragraphs{
+        QStringLiteral("%1 %2").arg(kProductName, QStringLiteral(TALLOWICK_VERSION)),
+        tr("Backs up a list of files at a fixed interval."),
+        tr("Licence: GNU General Public License, version 3 or later. It comes with no "
+           "warranty."),
+        tr("The user guide: the command \"man tallowick\", and the README in "
+           "/usr/share/doc/tallowick/.")};
+    if (!contactPage.isEmpty())
+        paragraphs << tr("Questions? Please contact Team Quennel at %1").arg(contactPage);
+    return paragraphs.join(QStringLiteral("\n\n"));
 }

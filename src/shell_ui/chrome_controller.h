@@ -26,6 +26,9 @@ public:
     // "HAND-M.CUR" beside the program as the pointer over push buttons, else the pointing hand.
     void loadHandPointer();
 
+    // The Help message; the contact page is named only when the build gives one.
+    static QString helpText(const QString& contactPage = QStringLiteral(TALLOWICK_CONTACT_PAGE));
+
 public Q_SLOTS:
     void showHelp();
 

@@ -39,8 +39,9 @@ TrayIcon::TrayIcon(QObject* parent)
     , m_icon(new QSystemTrayIcon(ProgramIcon(), this))
     , m_title(kProductName) {
     updateToolTip();
-    connect(m_menu.addAction(tr("Restore")), &QAction::triggered, this,
-            &TrayIcon::restoreRequested);
+    // Named after the window's title: "Restore" would read as getting files back.
+    connect(m_menu.addAction(tr("Open %1").arg(kProductName)), &QAction::triggered, this,
+            &TrayIcon::openWindowRequested);
     connect(m_menu.addAction(tr("Backup Now")), &QAction::triggered, this,
             &TrayIcon::backupNowRequested);
     m_autoBackupSwitch = m_menu.addAction(QString());

@@ -51,7 +51,7 @@ Q_SIGNALS:
     // with the right one.
     void leftClicked();
     void rightClicked();
-    void restoreRequested();
+    void openWindowRequested();
     void backupNowRequested();
     void autoBackupSwitchRequested();
     void exitRequested();

@@ -47,6 +47,8 @@ TEST(AutostartTest, EntryIsWrittenReplacedAndRemoved) {
     }
     const QByteArray text = readFile(entry);
     EXPECT_TRUE(text.contains("\nExec=\"/opt/second/tallowick\"\n")) << text.toStdString();
+    // A removed program is not started: the session checks TryExec first.
+    EXPECT_TRUE(text.contains("\nTryExec=/opt/second/tallowick\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("first"));
     EXPECT_EQ(QDir(configHome.filePath("autostart")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"tallowick.desktop"}); // no temporary file left beside it

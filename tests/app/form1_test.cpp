@@ -5,6 +5,7 @@
 #include "history/history_controller.h"
 #include "scheduler/scheduler_controller.h"
 #include "scheduler/status_frame.h"
+#include "shell_ui/chrome_controller.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
@@ -102,7 +103,7 @@ protected:
 
 TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
     startWith();
-    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message().toStdString();
+    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message({}).toStdString();
     EXPECT_EQ(window->windowTitle(), "Tallowick");
     EXPECT_EQ(window->testSeam().backupList.count(), 0);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
@@ -192,7 +193,7 @@ TEST_F(Form1Test, AnUnparsableSettingsFileIsKeptAsideWithOneMessage) {
             QFile::remove(folder.filePath(name));
     });
     start();
-    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message().toStdString();
+    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message({}).toStdString();
     const QStringList aside = folder.entryList({"Tallowick.conf.unreadable-*"});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(folder.filePath(aside.first())), contents);
@@ -215,7 +216,7 @@ TEST_F(Form1Test, AnUnreadableSettingsFileIsLeftAsItIsWithOneMessage) {
     ASSERT_TRUE(QDir().mkpath(file));
     const auto removeFolder = qScopeGuard([&] { QDir(file).removeRecursively(); });
     start();
-    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message().toStdString();
+    EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message({}).toStdString();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, "warning");
     EXPECT_TRUE(dialogs.shown[0].text.contains(file));
@@ -420,9 +421,18 @@ TEST_F(Form1Test, ChromeCommands) {
     text5->setText("/with space/");
     child<QPushButton>("PushButton2")->click();
     EXPECT_EQ(dialogs.ofKind("open").last().text, "/with space/");
-    child<QPushButton>("PushButton11")->click();
-    EXPECT_TRUE(dialogs.ofKind("message").last().text.startsWith(
-        "Questions? Please contact Team Quennel at "));
+    // Enter presses the focused button, as Space does.
+    child<QPushButton>("PushButton11")->setFocus();
+    QTest::keyClick(child<QPushButton>("PushButton11"), Qt::Key_Return);
+    const QString help = dialogs.ofKind("message").last().text;
+    for (const char* part : {"Tallowick " TALLOWICK_VERSION, "GNU General Public License",
+                             "man tallowick", "/usr/share/doc/tallowick/"})
+        EXPECT_TRUE(help.contains(part)) << part;
+    // A contact page is named only when the build gives one.
+    EXPECT_FALSE(ChromeController::helpText("").contains("Questions?"));
+    EXPECT_TRUE(ChromeController::helpText("https://example.org/help")
+                    .endsWith("\n\nQuestions? Please contact Team Quennel at "
+                              "https://example.org/help"));
     EXPECT_EQ(dialogs.ofKind("message").last().caption, "Tallowick");
 }
 

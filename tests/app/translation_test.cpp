@@ -98,7 +98,7 @@ TEST_F(TranslationTest, AGermanWindowWritesAnEnglishHistory) {
               "Dieses Programm bei der Anmeldung laden");
     static_cast<QPushButton*>(child("PushButton11"))->click();
     ASSERT_EQ(dialogs.ofKind("message").size(), 1);
-    EXPECT_TRUE(dialogs.ofKind("message")[0].text.startsWith("Fragen?"));
+    EXPECT_TRUE(dialogs.ofKind("message")[0].text.contains("Lizenz: "));
 
     QSignalSpy finished(&window.testSeam().runner, &BackupRunner::finished);
     static_cast<QPushButton*>(child("PushButton6"))->click();

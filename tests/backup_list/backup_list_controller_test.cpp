@@ -192,6 +192,7 @@ TEST_F(BackupListControllerTest, AddFolderScansOnTheWorkerWhileRemovingWaits) {
     EXPECT_EQ(list.entries(),
               QStringList({"/kept/1", "/kept/2"}) + under(root, {"pick/a.txt", "pick/sub/c.txt"}));
     EXPECT_TRUE(dialogs.ofKind("message").isEmpty());
+    dialogs.yesNoAnswers << true;
     clearList.click();
     EXPECT_EQ(list.count(), 0);
 
@@ -419,9 +420,42 @@ TEST_F(BackupListControllerTest, DoubleClickAndDeleteRemoveTheSelectedRow) {
     clearList.click();
     EXPECT_EQ(list.count(), 2);
     busy.end();
+    EXPECT_TRUE(dialogs.ofKind("question").isEmpty()); // a busy list asks nothing
+    dialogs.yesNoAnswers << true;
     clearList.click();
     EXPECT_EQ(list.count(), 0);
     QTest::keyClick(&view, Qt::Key_Delete); // an empty list: nothing happens
+    clearList.click();
+    EXPECT_EQ(dialogs.ofKind("question").size(), 1); // nor is anything asked
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
+TEST_F(BackupListControllerTest, ClearListAsksFirst) {
+    makeController();
+    struct Case {
+        QStringList entries;
+        bool yes;
+        QString question;
+    };
+    const QStringList twelve =
+        under("/f", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+    const Case cases[] = {
+        {twelve, false, "Remove all 12 files from the list?"},
+        {twelve, true, "Remove all 12 files from the list?"},
+        {{"/only"}, true, "Remove the file from the list?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        list.clear();
+        list.addBackupEntries(c.entries);
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << c.yes;
+        clearList.click();
+        ASSERT_EQ(dialogs.ofKind("question").size(), 1);
+        EXPECT_EQ(dialogs.ofKind("question")[0].text, c.question);
+        EXPECT_EQ(dialogs.ofKind("question")[0].caption, "Tallowick");
+        EXPECT_EQ(list.entries(), c.yes ? QStringList() : c.entries);
+    }
     EXPECT_TRUE(reporter.reports.isEmpty());
 }
 

@@ -12,11 +12,25 @@ const QString kLoad = QStringLiteral("in Brennock2021/08/31.Form1.Form_Load ");
 
 TEST(FailureReportTest, MessageHasTheExactLayout) {
     const FailureReport report{kLoad, 104, "File not found"};
-    EXPECT_EQ(report.message(),
-              "File not found\r\nin Brennock2021/08/31.Form1.Form_Load at line 104\r\r"
-              "Please email screenshot of this message to " +
-                  supportAddress());
-    EXPECT_FALSE(supportAddress().isEmpty());
+    const QString head = "File not found\r\nin Brennock2021/08/31.Form1.Form_Load at line 104";
+    struct Case {
+        QString historyLog;
+        QString address;
+        QString message;
+    };
+    // Without an address the build names, the report invents none: it points to the log.
+    const Case cases[] = {
+        {"/state/Tallowick.txt", "help@example.org",
+         head + "\r\rPlease email screenshot of this message to help@example.org"},
+        {"/state/Tallowick.txt", "",
+         head + "\r\n\r\nHistory log: /state/Tallowick.txt\r\n\r\n"
+                "Please keep a screenshot of this message."},
+        {"", "", head + "\r\n\r\nPlease keep a screenshot of this message."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(report.message(c.historyLog, c.address), c.message);
+    EXPECT_EQ(report.message("/state/Tallowick.txt"),
+              report.message("/state/Tallowick.txt", supportAddress()));
 }
 
 TEST(StepGuardTest, TwoFailingStepsGiveTwoReportsAndTheHandlerFinishes) {

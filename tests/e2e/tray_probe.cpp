@@ -61,8 +61,8 @@ int main(int argc, char* argv[]) {
         else
             window.hide();
     });
-    QObject::connect(&tray, &TrayIcon::restoreRequested,
-                     [&] { report(QStringLiteral("restoreRequested")); });
+    QObject::connect(&tray, &TrayIcon::openWindowRequested,
+                     [&] { report(QStringLiteral("openWindowRequested")); });
     QObject::connect(&tray, &TrayIcon::backupNowRequested,
                      [&] { report(QStringLiteral("backupNowRequested")); });
     QObject::connect(&tray, &TrayIcon::exitRequested,

@@ -28,6 +28,6 @@ TEST_F(DesktopTest, TrayIconIsFoundAndClickedInTheTrayHost) {
         WaitUntil([&] { return session.visibleWindows(probe.pid()).size() > shownWindows; }));
     session.pressKeys({"Down", "Down", "Return"});
     EXPECT_TRUE(WaitUntil([&] { return probe.output().contains("backupNowRequested"); }));
-    EXPECT_FALSE(probe.output().contains("restoreRequested"));
+    EXPECT_FALSE(probe.output().contains("openWindowRequested"));
     EXPECT_TRUE(probe.output().contains("right click"));
 }

@@ -100,13 +100,13 @@ TEST(TrayIconTest, ClicksOnTheIconBecomeLeftAndRightClicks) {
 
 TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
     TrayIcon tray;
-    QSignalSpy restore(&tray, &TrayIcon::restoreRequested);
+    QSignalSpy openWindow(&tray, &TrayIcon::openWindowRequested);
     QSignalSpy backupNow(&tray, &TrayIcon::backupNowRequested);
     QSignalSpy autoBackupSwitch(&tray, &TrayIcon::autoBackupSwitchRequested);
     QSignalSpy exit(&tray, &TrayIcon::exitRequested);
     QSignalSpy messageClicked(&tray, &TrayIcon::messageClicked);
     const QList<std::pair<QString, QSignalSpy*>> commands = {
-        {"Restore", &restore},
+        {"Open Tallowick", &openWindow},
         {"Backup Now", &backupNow},
         {"Turn On Auto Backup", &autoBackupSwitch},
         {"Exit", &exit}};
@@ -118,7 +118,8 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
             captions << action->text();
     }
     // Exit stays last: the end-to-end tests reach it from the bottom of the menu.
-    ASSERT_EQ(captions, (QStringList{"Restore", "Backup Now", "Turn On Auto Backup", "Exit"}));
+    ASSERT_EQ(captions,
+              (QStringList{"Open Tallowick", "Backup Now", "Turn On Auto Backup", "Exit"}));
     int triggered = 0;
     for (const auto& [caption, spy] : commands) {
         for (QAction* action : tray.contextMenu()->actions()) {
@@ -126,7 +127,7 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
                 action->trigger();
         }
         EXPECT_EQ(spy->count(), 1) << caption.toStdString();
-        EXPECT_EQ(restore.count() + backupNow.count() + autoBackupSwitch.count() + exit.count(),
+        EXPECT_EQ(openWindow.count() + backupNow.count() + autoBackupSwitch.count() + exit.count(),
                   ++triggered); // no other
     }
     Q_EMIT TrayIconOf(tray)->messageClicked();
