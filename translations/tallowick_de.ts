@@ -166,6 +166,33 @@
     </message>
 </context>
 <context>
+    <name>ChangeWatcher</name>
+    <message>
+        <source>the folder does not exist yet</source>
+        <translation>der Ordner existiert noch nicht</translation>
+    </message>
+    <message>
+        <source>the system&apos;s limit of watched folders is reached</source>
+        <translation>die Höchstzahl überwachter Ordner des Systems ist erreicht</translation>
+    </message>
+    <message>
+        <source>the folder is on a network file system</source>
+        <translation>der Ordner liegt auf einem Netzwerk-Dateisystem</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+        <source>Changes to 1 file are not watched: %1; the interval backs it up.</source>
+        <translation>Änderungen an 1 Datei werden nicht überwacht: %1; das Intervall sichert sie.</translation>
+    </message>
+    <message>
+        <source>Changes to %1 files are not watched: %2; the interval backs them up.</source>
+        <translation>Änderungen an %1 Dateien werden nicht überwacht: %2; das Intervall sichert sie.</translation>
+    </message>
+</context>
+<context>
     <name>ChromeController</name>
     <message>
         <source>The skin %1 cannot be read: %2</source>

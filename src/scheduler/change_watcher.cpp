@@ -1,10 +1,85 @@
 #include "change_watcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
+
+namespace {
+enum class Language { Person, HistoryLog };
+
+QString Text(Language language, const char* english) {
+    return language == Language::HistoryLog ? QString::fromLatin1(english)
+                                            : QCoreApplication::translate("ChangeWatcher", english);
+}
+
+QString RefusalText(Language language, const WatchStart& why) {
+    switch (why.refusal) {
+    case WatchRefusal::Missing:
+        return Text(language, QT_TRANSLATE_NOOP("ChangeWatcher", "the folder does not exist yet"));
+    case WatchRefusal::NoRoom:
+        return Text(language, QT_TRANSLATE_NOOP("ChangeWatcher",
+                                                "the system's limit of watched folders is reached"));
+    case WatchRefusal::Network:
+        return Text(language,
+                    QT_TRANSLATE_NOOP("ChangeWatcher", "the folder is on a network file system"));
+    case WatchRefusal::None:
+    case WatchRefusal::Other:
+        break;
+    }
+    return why.errorText;
+}
+
+// "reason (a.txt, b.txt and 4 more); other reason (c.txt)", in the order the reasons first
+// come in the list.
+QString Notice(const QList<ChangeWatcher::Unwatched>& unwatched, Language language,
+               qsizetype namesShown) {
+    if (unwatched.isEmpty())
+        return {};
+    QStringList reasons;
+    QList<QStringList> namesOf;
+    for (const ChangeWatcher::Unwatched& file : unwatched) {
+        const QString reason = RefusalText(language, file.why);
+        qsizetype at = reasons.indexOf(reason);
+        if (at < 0) {
+            at = reasons.size();
+            reasons.append(reason);
+            namesOf.append(QStringList());
+        }
+        namesOf[at].append(language == Language::HistoryLog ? file.file
+                                                            : QFileInfo(file.file).fileName());
+    }
+    QStringList parts;
+    for (qsizetype at = 0; at < reasons.size(); ++at) {
+        const QStringList& names = namesOf[at];
+        QString shown = names.first(std::min(names.size(), namesShown)).join(QStringLiteral(", "));
+        if (names.size() > namesShown)
+            shown = Text(language, QT_TRANSLATE_NOOP("ChangeWatcher", "%1 and %2 more"))
+                        .arg(shown, QString::number(names.size() - namesShown));
+        parts.append(QStringLiteral("%1 (%2)").arg(reasons[at], shown));
+    }
+    const QString why = parts.join(QStringLiteral("; "));
+    if (unwatched.size() == 1)
+        return Text(language,
+                    QT_TRANSLATE_NOOP("ChangeWatcher", "Changes to 1 file are not watched: %1; "
+                                                       "the interval backs it up."))
+            .arg(why);
+    return Text(language, QT_TRANSLATE_NOOP("ChangeWatcher", "Changes to %1 files are not "
+                                                             "watched: %2; the interval backs "
+                                                             "them up."))
+        .arg(QString::number(unwatched.size()), why);
+}
+} // namespace
+
+QString UnwatchedNotice(const QList<ChangeWatcher::Unwatched>& unwatched) {
+    return Notice(unwatched, Language::Person, 3);
+}
+
+QString UnwatchedHistoryLine(const QList<ChangeWatcher::Unwatched>& unwatched) {
+    return Notice(unwatched, Language::HistoryLog, 20);
+}
 
 ChangeWatcher::ChangeWatcher(Clock clock, QObject* parent)
     : QObject(parent)
