@@ -20,8 +20,9 @@ QString RefusalText(Language language, const WatchStart& why) {
     case WatchRefusal::Missing:
         return Text(language, QT_TRANSLATE_NOOP("ChangeWatcher", "the folder does not exist yet"));
     case WatchRefusal::NoRoom:
-        return Text(language, QT_TRANSLATE_NOOP("ChangeWatcher",
-                                                "the system's limit of watched folders is reached"));
+        return Text(
+            language,
+            QT_TRANSLATE_NOOP("ChangeWatcher", "the system's limit of watched folders is reached"));
     case WatchRefusal::Network:
         return Text(language,
                     QT_TRANSLATE_NOOP("ChangeWatcher", "the folder is on a network file system"));

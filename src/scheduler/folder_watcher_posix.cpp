@@ -14,12 +14,12 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF |
-                           IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kMask =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // File systems whose server does not tell this computer about changes made elsewhere.
 bool IsNetworkFileSystem(const QString& folder) {
-    struct statfs facts{};
+    struct statfs facts {};
     if (::statfs(QFile::encodeName(folder).constData(), &facts) != 0)
         return false;
     switch (static_cast<quint32>(facts.f_type)) {

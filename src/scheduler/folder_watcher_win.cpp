@@ -35,4 +35,6 @@ WatchStart FolderWatcher::watch(const QString& folder) {
     return {};
 }
 
-void FolderWatcher::unwatch(const QString& folder) { d->watcher.removePath(folder); }
+void FolderWatcher::unwatch(const QString& folder) {
+    d->watcher.removePath(folder);
+}

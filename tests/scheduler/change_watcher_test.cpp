@@ -100,8 +100,8 @@ TEST_F(ChangeWatcherTest, ListedNamesCountAndOthersAreIgnored) {
         waitUntilHeard(marker);
 
         EXPECT_EQ(dueAfter(ChangeWatcher::kQuietMs - 1), QStringList());
-        const QStringList expected = c.listedChanged ? QStringList{listed, marker}
-                                                     : QStringList{marker};
+        const QStringList expected =
+            c.listedChanged ? QStringList{listed, marker} : QStringList{marker};
         EXPECT_EQ(dueAfter(1), expected);
         EXPECT_EQ(watcher.nextDueMs(), std::nullopt);
     }
