@@ -1,6 +1,7 @@
 #include "scheduler_controller.h"
 
 #include "backup/backup_runner.h"
+#include "backup_folder_wait.h"
 #include "boot_clock.h"
 #include "core/busy_state.h"
 #include "core/failure.h"
@@ -72,6 +73,7 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
     , m_settings(settings)
     , m_snapshot(std::move(snapshot))
     , m_clock(BootClockMilliseconds)
+    , m_folderWait(new BackupFolderWait(settings, m_snapshot, this))
     , m_resultMark(new QLabel(m_controls.statusFrame))
     , m_resultLabel(new QLabel(noResultYetText(), m_controls.statusFrame)) {
     // Below the progress bar, inside the frame: a warning sign while the result had problems,
@@ -123,6 +125,8 @@ SchedulerController::SchedulerController(const Controls& controls, BackupRunner&
     connect(&m_runner, &BackupRunner::progress, this,
             [this](int entry, int count, const QString&, qint64) { onRunProgress(entry, count); });
     connect(&m_runner, &BackupRunner::finished, this, &SchedulerController::onRunFinished);
+    connect(m_folderWait, &BackupFolderWait::folderBack, this,
+            &SchedulerController::onBackupFolderBack);
     connect(&m_runner, &BackupRunner::failureReported, this,
             [this](const FailureReport& report) { m_reporter.report(report); });
 }
@@ -206,8 +210,19 @@ void SchedulerController::restartCountdown() {
     if (m_autoBackupOn) {
         m_displayTimer.start();
         if (IsIntervalIndex(m_intervalIndex))
-            Q_EMIT scheduleChanged(NextBackupLine(IntervalSecondsAt(m_intervalIndex)));
+            Q_EMIT scheduleChanged(scheduleLine());
     }
+}
+
+QString SchedulerController::scheduleLine() const {
+    if (m_folderWait->isWaiting())
+        return m_folderWait->status();
+    if (!m_autoBackupOn)
+        return autoBackupOffText();
+    if (!IsIntervalIndex(m_intervalIndex))
+        return {};
+    const Countdown::Tick tick = m_countdown.tick(m_clock(), IntervalSecondsAt(m_intervalIndex));
+    return NextBackupLine(tick.intervalSeconds - tick.elapsedSeconds);
 }
 
 void SchedulerController::applyAutoBackup(bool on) {
@@ -255,6 +270,8 @@ QString SchedulerController::currentStatus() const {
         return backingUpText();
     if (m_runKind == RunKind::Scheduled)
         return runningInBackgroundText();
+    if (m_folderWait->isWaiting())
+        return m_folderWait->status();
     if (!m_autoBackupOn)
         return turnedOffText();
     if (!IsIntervalIndex(m_intervalIndex))
@@ -285,8 +302,12 @@ void SchedulerController::tick() {
     // count.
     if (m_runKind == RunKind::Scheduled)
         return;
+    const bool waiting = m_folderWait->isWaiting();
     if (onScreen)
-        guard.step(114, [&] { setStatus(tick.status); });
+        guard.step(114, [&] { setStatus(waiting ? m_folderWait->status() : tick.status); });
+    // The backup folder's return starts the run then, not the count.
+    if (waiting)
+        return;
     if (!guard.test(118, [&] { return tick.runDue; }))
         return;
     guard.step(122, [&] { setStatus(runningInBackgroundText()); });
@@ -306,7 +327,10 @@ void SchedulerController::toggleAutoBackup() {
         guard.step(104, [&] { restartCountdown(); });
         guard.step(108, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("On")); });
     } else {
-        guard.step(112, [&] { applyAutoBackup(false); });
+        guard.step(112, [&] {
+            m_folderWait->stop();
+            applyAutoBackup(false);
+        });
         guard.step(114, [&] { setStatus(turnedOffText()); });
         guard.step(116, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("Off")); });
     }
@@ -327,7 +351,9 @@ void SchedulerController::backupNow() {
 }
 
 bool SchedulerController::startRun(RunKind kind, QString* refusal) {
-    if (!m_runner.start(m_snapshot(), refusal))
+    BackupOptions options = m_snapshot();
+    m_folderWait->prepare(options);
+    if (!m_runner.start(options, refusal))
         return false;
     m_runKind = kind;
     m_controls.backupNowButton->setEnabled(false);
@@ -347,7 +373,16 @@ void SchedulerController::onRunFinished(const RunSummary& summary) {
     m_runKind = RunKind::None;
     m_controls.backupNowButton->setEnabled(true);
     m_controls.statusFrame->setToolTip(summary.status);
-    showLastResult(summary);
+    const bool wasWaiting = m_folderWait->isWaiting();
+    {
+        StepGuard guard(FailureLocation::CountdownTick, m_reporter);
+        guard.step(130, [&] { m_folderWait->runFinished(summary); });
+    }
+    if (m_folderWait->isWaiting() != wasWaiting)
+        Q_EMIT scheduleChanged(scheduleLine());
+    // A run that waits for its backup folder made no backup: the last result stays.
+    if (summary.absentFolder.isEmpty())
+        showLastResult(summary);
     if (kind == RunKind::Manual) {
         finishManualRun(summary);
         return;
@@ -358,6 +393,19 @@ void SchedulerController::onRunFinished(const RunSummary& summary) {
         restartCountdown();
         // Auto backup may have been switched off meanwhile: no tick would replace the result.
         m_resultTimer.start();
+    });
+}
+
+void SchedulerController::onBackupFolderBack() {
+    // A run at work settles the wait when it ends.
+    if (m_runner.isRunning())
+        return;
+    StepGuard guard(FailureLocation::CountdownTick, m_reporter);
+    guard.step(122, [&] { setStatus(runningInBackgroundText()); });
+    guard.step(126, [&] {
+        QString refusal;
+        if (!startRun(RunKind::Scheduled, &refusal))
+            setStatus(tr("Scheduled backup skipped: %1").arg(refusal));
     });
 }
 
@@ -376,6 +424,7 @@ void SchedulerController::finishManualRun(const RunSummary& summary) {
 
 void SchedulerController::stopForClose() {
     m_displayTimer.stop();
+    m_folderWait->stop();
     m_resultTimer.stop();
     if (m_runner.isRunning())
         m_runner.requestStop();

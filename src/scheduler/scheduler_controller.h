@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class BackupFolderWait;
 class BackupRunner;
 class BusyState;
 class FailureReporter;
@@ -66,8 +67,9 @@ public:
     struct TestSeam {
         QTimer& displayTimer;
         Clock& clock;
+        BackupFolderWait& folderWait;
     };
-    TestSeam testSeam() { return {m_displayTimer, m_clock}; }
+    TestSeam testSeam() { return {m_displayTimer, m_clock, *m_folderWait}; }
 
 public Q_SLOTS:
     void tick();
@@ -86,11 +88,14 @@ private:
     void chooseInterval(int index);
     void onIntervalSelectionChanged();
     void restartCountdown();
+    // What the tray says of the schedule: when the next backup comes, or why none does.
+    QString scheduleLine() const;
     void applyAutoBackup(bool on);
     // Starts a run of the given kind; false with the reason while another one works.
     bool startRun(RunKind kind, QString* refusal);
     void onRunProgress(int entry, int count);
     void onRunFinished(const RunSummary& summary);
+    void onBackupFolderBack();
     void finishManualRun(const RunSummary& summary);
     // What the status line says when no result is on show.
     QString currentStatus() const;
@@ -104,6 +109,7 @@ private:
     std::function<BackupOptions()> m_snapshot;
     Clock m_clock;
     Countdown m_countdown;
+    BackupFolderWait* m_folderWait;
     QTimer m_displayTimer;
     // A run's result stays on show this long, then the status says what is true then.
     QTimer m_resultTimer;

@@ -22,7 +22,10 @@ FailureAnnouncer::runFinished(const RunSummary& summary) {
     // A stopped run did not try everything: it tells neither of problems nor of their end.
     if (summary.stopped)
         return std::nullopt;
-    if (summary.problems > 0 && problems.isEmpty())
+    // The wait for a backup folder is told once, whatever the problems before it were.
+    if (!summary.absentFolder.isEmpty())
+        problems.insert(QString(), summary.status);
+    else if (summary.problems > 0 && problems.isEmpty())
         problems.insert(QString(), QString());
     if (problems == m_problems)
         return std::nullopt;

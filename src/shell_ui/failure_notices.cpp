@@ -16,7 +16,11 @@ FailureNotices::FailureNotices(BackupRunner& runner, TrayIcon& tray, QObject* pa
 
 void FailureNotices::onRunFinished(const RunSummary& summary) {
     const auto announcement = m_announcer.runFinished(summary);
-    m_tray.setLastResult(summary.status, m_announcer.hasProblems());
+    // A run that waits for its backup folder made no backup: the tip says so in its schedule
+    // line, and the last result stays.
+    if (summary.absentFolder.isEmpty())
+        m_lastResult = summary.status;
+    m_tray.setLastResult(m_lastResult, m_announcer.hasProblems());
     if (announcement)
         m_notifier->notify(announcement->title, announcement->body);
 }

@@ -26,4 +26,5 @@ private:
     TrayIcon& m_tray;
     DesktopNotifier* m_notifier;
     FailureAnnouncer m_announcer;
+    QString m_lastResult;
 };

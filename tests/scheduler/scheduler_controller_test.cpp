@@ -4,16 +4,19 @@
 #include "backup_list/backup_list_model.h"
 #include "core/settings_store.h"
 #include "history/history_controller.h"
+#include "scheduler/backup_folder_wait.h"
 #include "scheduler/interval_table.h"
 #include "scheduler/scheduler_controller.h"
 #include "scheduler/status_frame.h"
 #include "shell_ui/tray_icon.h"
+#include "support/loop_drive.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLockFile>
@@ -327,5 +330,75 @@ TEST_F(SchedulerTest, TheLastResultStaysOnTheWindowAndTheTrayAcrossTicks) {
         EXPECT_EQ(window->testSeam().backupList.failureReason(0), step.listMark);
         EXPECT_EQ(window->testSeam().backupList.failureReason(1), "");
     }
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
+// The backup folder is a drive's mount point, and the drive is taken out while the window
+// runs: nothing lands in the bare folder, the window and the tray say what they wait for, and
+// the look after the drive is back starts the run.
+TEST_F(SchedulerTest, ARemovedDriveIsWaitedForAndBackedUpToWhenItIsBack) {
+    QTemporaryDir root;
+    const QString drive = root.filePath("drive");
+    LoopDrive loop(drive, root.filePath("drive.img"));
+    if (!loop.made())
+        GTEST_SKIP() << LoopDrive::whyNot();
+    const QString report = root.filePath("report.txt");
+    writeFile(report, "numbers");
+    startWith({{"OftenIndex", "1"},
+               {"Include Date", "Off"},
+               {"WhereOption", "1"},
+               {"Path", drive + "/"},
+               {"Files", report + ";"}});
+    BackupFolderWait& wait = scheduler().testSeam().folderWait;
+    const auto tip = [&] { return window->testSeam().tray.toolTip(); };
+    tickAfter(5 * kSecond);
+    waitForRun();
+    const QString reached = status();
+    ASSERT_TRUE(reached.startsWith("Auto Backup Complete at ")) << reached.toStdString();
+    EXPECT_EQ(stored("MountedPath"), drive);
+
+    loop.takeOut();
+    const QString waiting = "Waiting for the backup folder " + drive + "/";
+    tickAfter(5 * kSecond);
+    waitForRun();
+    EXPECT_EQ(status(), waiting);
+    EXPECT_TRUE(tip().startsWith("Tallowick\n" + waiting + "\nLast backup: " + reached))
+        << tip().toStdString();
+    EXPECT_TRUE(window->testSeam().tray.showsProblems());
+    EXPECT_TRUE(wait.testSeam().checkTimer.isActive());
+    EXPECT_LE(wait.testSeam().checkTimer.interval(), 1000);
+    // Neither ticks nor Backup Now nor the looks write anywhere while the drive is out.
+    tickAfter(5 * kSecond);
+    EXPECT_EQ(status(), waiting);
+    EXPECT_FALSE(window->testSeam().runner.isRunning());
+    window->findChild<QPushButton*>("PushButton6")->click();
+    waitForRun();
+    EXPECT_EQ(status(), waiting);
+    wait.check();
+    EXPECT_FALSE(window->testSeam().runner.isRunning());
+    EXPECT_EQ(QDir(drive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+
+    ASSERT_TRUE(loop.plugIn());
+    writeFile(report, "numbers, later");
+    wait.check();
+    EXPECT_TRUE(window->testSeam().runner.isRunning());
+    waitForRun();
+    EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
+    EXPECT_EQ(readFile(drive + "/report.txt Backup.txt"), "numbers, later");
+    EXPECT_FALSE(wait.testSeam().checkTimer.isActive());
+    EXPECT_TRUE(tip().startsWith("Tallowick\nNext backup at ")) << tip().toStdString();
+    tickAfter(kSecond);
+    EXPECT_EQ(status(), left("00:00:04"));
+
+    // Switched off while waiting, it waits no more.
+    loop.takeOut();
+    window->findChild<QPushButton*>("PushButton6")->click();
+    waitForRun();
+    ASSERT_TRUE(wait.isWaiting());
+    window->findChild<QPushButton*>("PushButton5")->click();
+    EXPECT_EQ(status(), "Auto Backup is Turned Off.");
+    EXPECT_FALSE(wait.isWaiting());
+    EXPECT_FALSE(wait.testSeam().checkTimer.isActive());
     EXPECT_TRUE(reporter.reports.isEmpty());
 }

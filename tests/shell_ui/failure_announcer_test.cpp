@@ -12,6 +12,7 @@ struct RunOfEntries {
     QList<Failing> failing;
     int otherProblems = 0; // problems that belong to no entry
     bool stopped = false;
+    bool waiting = false; // refused: the backup folder is not present
 };
 
 struct Told {
@@ -24,13 +25,19 @@ Told Announce(const QList<RunOfEntries>& runs) {
     FailureAnnouncer announcer;
     Told told;
     for (const RunOfEntries& run : runs) {
-        announcer.entryFinished(
-            {1, "/work/fine.txt", "/work/fine.txt Backup.txt", true, {}, false});
-        for (const Failing& failing : run.failing)
-            announcer.entryFinished({2, failing.source, {}, false, failing.reason, false});
-        const int problems = static_cast<int>(run.failing.size()) + run.otherProblems;
-        const auto announcement = announcer.runFinished(
-            {problems > 0 ? "finished with problems" : "complete", 3, problems, run.stopped});
+        RunSummary summary{"Waiting for the backup folder /media/drive/", 3, 1, false};
+        if (run.waiting) {
+            summary.absentFolder = "/media/drive/";
+        } else {
+            announcer.entryFinished(
+                {1, "/work/fine.txt", "/work/fine.txt Backup.txt", true, {}, false});
+            for (const Failing& failing : run.failing)
+                announcer.entryFinished({2, failing.source, {}, false, failing.reason, false});
+            const int problems = static_cast<int>(run.failing.size()) + run.otherProblems;
+            summary = {problems > 0 ? "finished with problems" : "complete", 3, problems,
+                       run.stopped};
+        }
+        const auto announcement = announcer.runFinished(summary);
         if (!announcement)
             continue;
         ++(announcement->recovered ? told.recoveries : told.problems);
@@ -42,6 +49,7 @@ Told Announce(const QList<RunOfEntries>& runs) {
 const Failing kMissingA{"/work/a.txt", "source file not found"};
 const Failing kLockedA{"/work/a.txt", "Permission denied"};
 const Failing kMissingB{"/work/b.txt", "source file not found"};
+const RunOfEntries kWaiting{{}, 0, false, true};
 } // namespace
 
 // People hear when backups start to fail, when what fails changes, and when they work again;
@@ -67,6 +75,8 @@ TEST(FailureAnnouncerTest, AnnouncesChangesOfWhatFailsNotEveryRun) {
         // A stopped run tried only some entries: it neither repeats nor ends the problems.
         {"a stopped run between failures", {{{kMissingA}}, {{}, 0, true}, {{kMissingA}}}, 1, 0},
         {"a stopped first run", {{{kMissingA}, 0, true}}, 0, 0},
+        {"waiting for the backup folder", {{}, kWaiting, kWaiting, kWaiting, {}}, 1, 1},
+        {"a problem of the run itself, then waiting", {{{}, 1}, kWaiting}, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
