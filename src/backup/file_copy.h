@@ -30,13 +30,20 @@ struct FileState {
     quint64 device = 0;
     quint64 inode = 0;
 
-    // Same size and modification time: what a copy keeps of its source.
-    bool sameContentAs(const FileState& other) const {
-        return exists && other.exists && size == other.size && modified == other.modified;
+    // One file, under whatever name: a hard link to a file is that file.
+    bool sameFileAs(const FileState& other) const {
+        return device == other.device && inode == other.inode;
     }
     // The very same file, untouched since.
     bool operator==(const FileState&) const = default;
 };
+
+// How finely a file system keeps times where that cannot be learned: FAT's two seconds, the
+// coarsest in common use.
+constexpr qint64 kCoarsestTimeResolution = 2'000'000'000;
+// How finely the file system that holds path keeps its times, in nanoseconds, told by its kind
+// and by state (path's); kCoarsestTimeResolution where that cannot be learned.
+qint64 TimeResolutionOf(const QString& path, const FileState& state);
 
 // The state of path, a link followed; exists is false when there is no such file.
 FileState StateOf(const QString& path);

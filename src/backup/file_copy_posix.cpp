@@ -5,6 +5,7 @@
 #include "temporary_files.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -269,6 +271,28 @@ FileState StateOf(const QString& path) {
 
 FileState OwnStateOf(const QString& path) {
     return stateThrough(::lstat, path);
+}
+
+qint64 TimeResolutionOf(const QString& path, const FileState& state) {
+    // Local file systems that keep nanoseconds from this machine's clock, unless, as ext4 with
+    // small inodes, they keep whole seconds. FAT-like, network and FUSE file systems may keep
+    // anything, or the times of another machine's clock.
+    static constexpr std::array<__fsword_t, 8> kFine = {
+        0xEF53,     // ext2, ext3, ext4
+        0x9123683E, // btrfs
+        0x58465342, // xfs
+        0x01021994, // tmpfs
+        0xF2F52010, // f2fs
+        0xCA451A4E, // bcachefs
+        0x2FC12FC1, // zfs
+        0x794C7630, // overlay
+    };
+    struct statfs info {};
+    if (::statfs(native(path).constData(), &info) != 0 ||
+        std::find(kFine.cbegin(), kFine.cend(), info.f_type) == kFine.cend())
+        return kCoarsestTimeResolution;
+    // A change time is never set by hand, so whole seconds there mean whole seconds kept.
+    return state.changed % 1000000000 != 0 ? 1 : 1000000000;
 }
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,

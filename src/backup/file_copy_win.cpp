@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <optional>
 #include <utility>
 
 #include <windows.h>
@@ -54,42 +53,63 @@ qint64 fileTimeOf(const FILETIME& time) {
     return ((qint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) * 100;
 }
 
-// The attribute data of path; nothing when there is no such file.
-std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributesOf(const QString& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data))
-        return data;
+// The state of path, through a handle that reads attributes only; exists is false when there is
+// no such file. flags may hold FILE_FLAG_OPEN_REPARSE_POINT, to look at a link itself.
+FileState stateThrough(const QString& path, DWORD flags) {
+    HANDLE handle = CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {};
+        throwError(error);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO basic{};
+    // The attribute data hold no change time; the basic information does.
+    const bool read = GetFileInformationByHandle(handle, &info) &&
+                      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic);
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return std::nullopt;
-    throwError(error);
-}
-
-FileState stateFrom(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+    CloseHandle(handle);
+    if (!read)
+        throwError(error);
     FileState state;
     state.exists = true;
-    state.regular = !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
-    state.size = (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    state.modified = fileTimeOf(data.ftLastWriteTime);
-    state.changed = state.modified; // the attribute data holds no change time
+    state.regular = !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+    // A link looked at itself is marked as a reparse point.
+    if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        state.regular = false;
+    state.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    state.modified = fileTimeOf(info.ftLastWriteTime);
+    state.changed = basic.ChangeTime.QuadPart * 100;
+    state.device = info.dwVolumeSerialNumber;
+    state.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return state;
 }
 } // namespace
 
 FileState StateOf(const QString& path) {
-    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = attributesOf(path);
-    return data ? stateFrom(*data) : FileState{};
+    return stateThrough(path, 0);
 }
 
 FileState OwnStateOf(const QString& path) {
-    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = attributesOf(path);
-    if (!data)
-        return {};
-    FileState state = stateFrom(*data);
-    // The attribute data describe a link itself; a link is marked as a reparse point.
-    if (data->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        state.regular = false;
-    return state;
+    return stateThrough(path, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+qint64 TimeResolutionOf(const QString& path, const FileState&) {
+    wchar_t volume[MAX_PATH + 1] = {};
+    wchar_t system[MAX_PATH + 1] = {};
+    if (GetVolumePathNameW(wide(path).c_str(), volume, MAX_PATH + 1) &&
+        GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, system,
+                              MAX_PATH + 1)) {
+        const QString kind = QString::fromWCharArray(system);
+        // These keep times in units of 100 ns.
+        if (kind == QLatin1String("NTFS") || kind == QLatin1String("ReFS"))
+            return 100;
+    }
+    return kCoarsestTimeResolution;
 }
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,

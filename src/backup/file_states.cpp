@@ -24,6 +24,18 @@ void lookUpAll(std::span<const QString> paths, StateLookUp look,
 }
 } // namespace
 
+bool SettledBefore(const QString& sourcePath, const FileState& source, qint64 madeAt) {
+    // The usual case needs no look at the file system.
+    if (source.changed + kCoarsestTimeResolution <= madeAt)
+        return true;
+    return source.changed + TimeResolutionOf(sourcePath, source) <= madeAt;
+}
+
+bool HoldsAsItIs(const QString& sourcePath, const FileState& source, const FileState& backup) {
+    return backup.regular && !backup.sameFileAs(source) && backup.size == source.size &&
+           backup.modified == source.modified && SettledBefore(sourcePath, source, backup.changed);
+}
+
 std::vector<std::optional<FileState>> StatesOf(std::span<const QString> paths, StateLookUp look) {
     std::vector<std::optional<FileState>> states(paths.size());
     const std::span<std::optional<FileState>> all(states);

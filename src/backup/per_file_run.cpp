@@ -1,6 +1,7 @@
 #include "core/failure.h"
 #include "core/path_routines.h"
 #include "file_copy.h"
+#include "file_states.h"
 #include "run_context.h"
 #include "run_memory.h"
 #include "temporary_files.h"
@@ -117,7 +118,8 @@ private:
 
     // Whether the backup this run would make holds the source as it is now. A run that
     // replaces the same name looks at that file (a copy keeps its source's size and
-    // modification time); a run that makes a new name each time asks what it remembers.
+    // modification time); a run that makes a new name each time asks what it remembers, where
+    // the source's change time and file number tell a rewrite that put the old times back.
     bool isUpToDate(PendingEntry& entry) {
         const FileState& source = entry.sourceState;
         try {
@@ -128,16 +130,17 @@ private:
                 m_destinations.insert(entry.result.destination);
                 if (m_destinations.size() == known)
                     return false;
-                const FileState backup = StateOf(entry.result.destination);
-                return backup.regular && backup.sameContentAs(source);
+                return HoldsAsItIs(entry.result.source, source,
+                                   OwnStateOf(entry.result.destination));
             }
             if (!m_options.memory)
                 return false;
             const auto& remembered = m_options.memory->perFile;
             const auto last =
                 remembered.constFind(PerFileMemoryKey(entry.result.source, entry.folder));
-            if (last == remembered.cend() || !last->source.sameContentAs(source) ||
-                StateOf(last->backup) != last->backupState)
+            if (last == remembered.cend() || last->source != source ||
+                OwnStateOf(last->backup) != last->backupState ||
+                !SettledBefore(entry.result.source, source, last->backupState.changed))
                 return false;
             entry.result.destination = last->backup;
             return true;
@@ -254,9 +257,9 @@ private:
         if (!m_options.memory)
             return;
         try {
-            m_options.memory->perFile.insert(
-                PerFileMemoryKey(result.source, entry.folder),
-                RememberedCopy{entry.sourceState, result.destination, StateOf(result.destination)});
+            m_options.memory->perFile.insert(PerFileMemoryKey(result.source, entry.folder),
+                                             RememberedCopy{entry.sourceState, result.destination,
+                                                            OwnStateOf(result.destination)});
         } catch (const Failure&) {
             // Not remembered: the next run copies it again.
         }

@@ -121,8 +121,9 @@ private:
         return archive(archiver, archivePath);
     }
 
-    // True when every source is as it went into the last archive this process made, and that
-    // archive is as the run left it: then nothing is packed and every entry is backed up.
+    // True when every source is as it went into the last archive this process made, and had
+    // settled before it was put in place, and that archive is as the run left it: then nothing
+    // is packed and every entry is backed up.
     bool upToDate(const QString& archivePath) {
         if (!m_memory || !m_memory->complete || m_memory->entries != m_options.entries)
             return false;
@@ -131,12 +132,13 @@ private:
                                      ? QFileInfo(m_memory->archivePath).absolutePath() ==
                                            QFileInfo(archivePath).absolutePath()
                                      : m_memory->archivePath == archivePath;
-        const FileState archive = StateOf(m_memory->archivePath);
-        if (!sameArchive || !archive.exists || archive.size != m_memory->archiveState.size ||
-            archive.modified != m_memory->archiveState.modified)
+        const FileState& made = m_memory->archiveState;
+        if (!sameArchive || !made.regular || OwnStateOf(m_memory->archivePath) != made)
             return false;
         for (int i = 0; i < m_run.count(); ++i) {
-            if (StateOf(m_options.entries.at(i)) != m_memory->sources.at(i))
+            const QString& entry = m_options.entries.at(i);
+            const FileState now = StateOf(entry);
+            if (now != m_memory->sources.at(i) || !SettledBefore(entry, now, made.changed))
                 return false;
         }
         for (int i = 1; i <= m_run.count(); ++i) {
@@ -500,7 +502,7 @@ private:
         if (!m_memory)
             return;
         m_memory->archivePath = archivePath;
-        m_memory->archiveState = StateOf(archivePath);
+        m_memory->archiveState = OwnStateOf(archivePath);
         m_memory->complete = m_warning.isEmpty() &&
                              std::all_of(m_results.cbegin(), m_results.cend(),
                                          [](const EntryResult& result) { return result.ok; }) &&

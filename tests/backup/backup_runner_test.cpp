@@ -91,6 +91,7 @@ TEST_F(BackupRunnerTest, RemembersCopiesAcrossItsRuns) {
     o.stamp = true;
     o.stampForm = StampForm::DateAndTime;
     o.entries = {source("a.txt", "a")};
+    letSettle(o.entries);
     int minutes = 0;
     o.clock = [&minutes] { return kNow.addSecs(60 * minutes); };
     const auto runWith = [&](BackupRunner& runner) {
@@ -116,6 +117,7 @@ TEST_F(BackupRunnerTest, ARunnerMakesNoNewArchiveOfUnchangedFiles) {
     BackupOptions o = options();
     o.zipMode = true;
     o.entries = {source("a.txt", "a"), source("b.txt", "b")};
+    letSettle(o.entries);
     const QString archive = path("dest/Backup.zip");
     const auto run = [&](BackupRunner& runner) {
         QSignalSpy finished(&runner, &BackupRunner::finished);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <utility>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // 13:05:09 on 7 December 2026, under English (United States) settings.
@@ -53,6 +55,24 @@ inline QByteArray patterned(qint64 size, char seed) {
         bytes[i] = static_cast<char>(state);
     }
     return bytes;
+}
+
+// Waits until the file system's clock has passed the last change of each file, as it has for
+// any file changed more than a moment ago; a copy made in the same tick of that clock may carry
+// the very same change time, and so not tell a change made after it.
+inline void letSettle(const QStringList& files) {
+    const auto changed = [](const QString& file) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
+        return std::pair(info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+    };
+    for (const QString& file : files) {
+        const QString probe = file + QStringLiteral(".clock");
+        do
+            writeFile(probe, "tick");
+        while (changed(probe) <= changed(file));
+        QFile::remove(probe);
+    }
 }
 
 // Hears a run the way the window does, and can stop it or act in the middle of a copy.
@@ -133,12 +153,14 @@ public:
                                         options.constData()) == 0;
         return mount;
     }
-    // A new XFS file system in image, on a loop device.
-    static ScopedMount xfs(const QString& folder, const QString& image, qint64 bytes) {
+    // A new file system in image, made by mkfs (a program and its options), on a loop device.
+    static ScopedMount image(const QString& folder, const QString& image, qint64 bytes,
+                             QStringList mkfs) {
         ScopedMount mount(folder);
         QFile file(image);
+        const QString program = mkfs.takeFirst();
         mount.m_mounted = ::geteuid() == 0 && file.open(QIODevice::WriteOnly) &&
-                          file.resize(bytes) && QProcess::execute("mkfs.xfs", {"-q", image}) == 0 &&
+                          file.resize(bytes) && QProcess::execute(program, mkfs << image) == 0 &&
                           QProcess::execute("mount", {"-o", "loop", image, folder}) == 0;
         return mount;
     }
@@ -174,4 +196,29 @@ protected:
     void TearDown() override { m_small.reset(); }
     QString m_mount;
     std::optional<ScopedMount> m_small;
+};
+// A file system that keeps whole seconds (ext4 with small inodes) on a loop device, when this
+// user may make and mount one.
+class OneSecondFileSystemTest : public BackupTest {
+protected:
+    void SetUp() override {
+        m_mount = path("ext4");
+        m_ext4.emplace(ScopedMount::image(m_mount, path("ext4.img"), 16 * 1024 * 1024,
+                                          {"mkfs.ext4", "-q", "-F", "-I", "128"}));
+        if (!m_ext4->mounted())
+            GTEST_SKIP() << "an ext4 file system with small inodes cannot be made and mounted "
+                            "here (needs root, mkfs.ext4 and loop devices); the whole-second "
+                            "case is not run";
+    }
+    void TearDown() override { m_ext4.reset(); }
+
+    // Waits for the start of the next second, so that what follows likely falls within one.
+    static void startOfASecond() {
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        while (QDateTime::currentSecsSinceEpoch() == second)
+            QThread::msleep(5);
+    }
+
+    QString m_mount;
+    std::optional<ScopedMount> m_ext4;
 };

@@ -314,6 +314,26 @@ TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
              writeFile(backup, "edited by hand");
              setModified(backup, kOldTime);
          }},
+        {"the same size, the modification time put back",
+         [&](const QString& source, const QString&) {
+             const struct timespec before = statOf(source).st_mtim;
+             writeFile(source, "Grown Content");
+             setModifiedExactly(source, before);
+         }},
+        {"the backup replaced by a symbolic link to the source",
+         [&](const QString& source, const QString& backup) {
+             ASSERT_TRUE(QFile::remove(backup));
+             ASSERT_TRUE(QFile::link(source, backup));
+         }},
+        // Last: putting a copy in its place changes the source's link count, and so its
+        // change time, after the copy was made.
+        {"the backup replaced by a hard link to the source",
+         [&](const QString& source, const QString& backup) {
+             ASSERT_TRUE(QFile::remove(backup));
+             ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                              QFile::encodeName(backup).constData()),
+                       0);
+         }},
     };
     for (const Mode& mode : modes) {
         const std::string label =
@@ -322,6 +342,7 @@ TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
         QFile::remove(path("temp/Tallowick.txt"));
         const QString file = source("data.txt", "first");
         setModifiedExactly(file, kept);
+        letSettle({file});
         RunMemory memory;
         BackupOptions o = options();
         o.entries = {file};
@@ -357,9 +378,14 @@ TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
             EXPECT_EQ(historyLines().size(), lines) << label;
 
             change.make(file, backup);
+            letSettle({file});
             const EntryResult copied = run();
             EXPECT_TRUE(copied.ok && !copied.upToDate) << label << ": " << change.what;
             EXPECT_EQ(readFile(copied.destination), readFile(file)) << label << ": " << change.what;
+            struct stat own {};
+            ASSERT_EQ(::lstat(QFile::encodeName(copied.destination).constData(), &own), 0);
+            EXPECT_TRUE(S_ISREG(own.st_mode)) << label << ": " << change.what;
+            EXPECT_NE(own.st_ino, statOf(file).st_ino) << label << ": " << change.what;
             EXPECT_EQ(nanoseconds(statOf(copied.destination).st_mtim),
                       nanoseconds(statOf(file).st_mtim))
                 << label;
@@ -483,7 +509,8 @@ class CloningFileSystemTest : public BackupTest {
 protected:
     void SetUp() override {
         m_mount = path("xfs");
-        m_xfs.emplace(ScopedMount::xfs(m_mount, path("xfs.img"), 320 * 1024 * 1024));
+        m_xfs.emplace(
+            ScopedMount::image(m_mount, path("xfs.img"), 320 * 1024 * 1024, {"mkfs.xfs", "-q"}));
         if (!m_xfs->mounted())
             GTEST_SKIP() << "an XFS file system cannot be made and mounted here (needs root, "
                             "mkfs.xfs and loop devices); the cloning case is not run";
@@ -526,4 +553,50 @@ TEST_F(CloningFileSystemTest, TheBackupSharesTheSourcesBlocks) {
     const QString backup = m_mount + "/dest/data.bin Backup.bin";
     EXPECT_EQ(readFile(backup), readFile(file));
     EXPECT_TRUE(sharesAllBlocks(backup));
+    // The clone left the source's times alone, so the next run finds it up to date.
+    RecordingObserver again;
+    EXPECT_EQ(SaveAll(o, again).status, kComplete);
+    ASSERT_EQ(again.results.size(), 1);
+    EXPECT_TRUE(again.results[0].upToDate);
+}
+
+// Where times are kept in whole seconds, a source rewritten with the same size within the
+// second of its copy keeps every time it had: the next run copies it all the same.
+TEST_F(OneSecondFileSystemTest, ARewriteWithinTheSecondOfTheCopyIsCopied) {
+    const QString file = m_mount + "/data.txt";
+    for (const bool newNameEachRun : {false, true}) {
+        SCOPED_TRACE(newNameEachRun ? "a new name each run" : "one name");
+        QDir(m_mount + "/dest").removeRecursively();
+        QDir().mkpath(m_mount + "/dest");
+        RunMemory memory;
+        BackupOptions o = options();
+        o.entries = {file};
+        o.destinationFolder = m_mount + "/dest/";
+        o.stamp = newNameEachRun;
+        o.stampForm = StampForm::DateAndTime;
+        o.memory = &memory;
+        startOfASecond();
+        writeFile(file, "first");
+        RecordingObserver first;
+        EXPECT_EQ(SaveAll(o, first).status, kComplete);
+        writeFile(file, "other");
+        RecordingObserver second;
+        EXPECT_EQ(SaveAll(o, second).status, kComplete);
+        ASSERT_EQ(second.results.size(), 1);
+        EXPECT_FALSE(second.results[0].upToDate);
+        EXPECT_EQ(readFile(second.results[0].destination), "other");
+    }
+}
+
+TEST_F(OneSecondFileSystemTest, TheResolutionOfTimesIsLearnedFromTheFileSystem) {
+    const ScopedMount fine = ScopedMount::tmpfs(path("tmpfs"), "1m");
+    ASSERT_TRUE(fine.mounted());
+    const QList<QPair<QString, qint64>> cases = {
+        {m_mount + "/a.txt", 1000000000},
+        {path("tmpfs/a.txt"), 1},
+    };
+    for (const auto& [file, resolution] : cases) {
+        writeFile(file, "a");
+        EXPECT_EQ(TimeResolutionOf(file, StateOf(file)), resolution) << file.toStdString();
+    }
 }

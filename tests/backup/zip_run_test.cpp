@@ -474,12 +474,18 @@ TEST_F(ZipRunTest, UnchangedFilesMakeNoNewArchive) {
              file.setFileTime(QDateTime::currentDateTime().addSecs(-5),
                               QFileDevice::FileModificationTime);
          }},
+        {"the archive moved away and linked to",
+         [&](BackupOptions&) {
+             ASSERT_TRUE(QFile::rename(archive, path("moved.zip")));
+             ASSERT_TRUE(QFile::link(path("moved.zip"), archive));
+         }},
         {"an entry added", [&](BackupOptions& o) { o.entries.append(source("c.txt", "c")); }},
     };
     RunMemory memory;
     BackupOptions o = zipOptions();
     o.memory = &memory;
     o.entries = {source("a.txt", "a"), source("b.txt", "b")};
+    letSettle(o.entries);
     RecordingObserver observer;
     ASSERT_EQ(SaveAll(o, observer).status, kComplete);
     for (const Change& change : changes) {
@@ -495,6 +501,7 @@ TEST_F(ZipRunTest, UnchangedFilesMakeNoNewArchive) {
             EXPECT_TRUE(result.ok && result.upToDate);
 
         change.make(o);
+        letSettle(o.entries);
         observer.results.clear();
         EXPECT_EQ(SaveAll(o, observer).status, kComplete);
         EXPECT_NE(StateOf(archive), made);
@@ -507,6 +514,28 @@ TEST_F(ZipRunTest, UnchangedFilesMakeNoNewArchive) {
     o.stampForm = StampForm::DateAndTime;
     EXPECT_EQ(SaveAll(o, observer).status, kComplete);
     EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
+}
+
+// Where times are kept in whole seconds, a source rewritten with the same size within the
+// second its archive was made keeps every time it had: the next run packs it all the same.
+TEST_F(OneSecondFileSystemTest, ARewriteWithinTheSecondOfTheArchiveIsPacked) {
+    const QString file = m_mount + "/data.txt";
+    RunMemory memory;
+    BackupOptions o = options();
+    o.zipMode = true;
+    o.entries = {file};
+    o.destinationFolder = m_mount + "/";
+    o.memory = &memory;
+    startOfASecond();
+    writeFile(file, "first");
+    RecordingObserver first;
+    EXPECT_EQ(SaveAll(o, first).status, kComplete);
+    writeFile(file, "other");
+    RecordingObserver second;
+    EXPECT_EQ(SaveAll(o, second).status, kComplete);
+    ASSERT_EQ(second.results.size(), 1);
+    EXPECT_FALSE(second.results[0].upToDate);
+    EXPECT_EQ(archivedContent(m_mount + "/Backup.zip", "data.txt"), "other");
 }
 
 // A run killed while the archiver builds the new archive from the earlier one leaves the
