@@ -2,6 +2,7 @@
 
 #include "zip_directory.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,6 +72,26 @@ private:
     QByteArray m_partial;
     bool m_overLong = false;
 };
+
+// "2026-12-07 13:05:09.1234567", local time, in nanoseconds since the epoch; 0 when unreadable.
+qint64 listedTime(QByteArrayView text) {
+    const QByteArrayView whole = text.first(std::min<qsizetype>(text.size(), 19));
+    const QDateTime time =
+        QDateTime::fromString(QString::fromLatin1(whole), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        return 0;
+    qint64 fraction = 0;
+    qint64 scale = 1000000000;
+    if (text.size() > 20 && text.at(19) == '.') {
+        for (const char digit : text.sliced(20)) {
+            if (digit < '0' || digit > '9' || scale == 1)
+                break;
+            scale /= 10;
+            fraction += (digit - '0') * scale;
+        }
+    }
+    return time.toMSecsSinceEpoch() * 1000000 + fraction;
+}
 
 QString absolute(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
@@ -199,6 +220,52 @@ ArchiverOutcome ExtractFromArchive(const QString& archiver, const QString& archi
     return runArchiver(archiver, arguments, stopRequested);
 }
 
+namespace {
+// The archiver's technical listing: the archive's own block (its type among it), a line of
+// dashes, then one block per member, each opened by its "Path = " line. onMember gets each
+// member's name; with details, its size and modification time too.
+ArchiverOutcome technicalListing(const QString& archiver, const QString& archivePath,
+                                 const std::function<bool()>& stopRequested, bool details,
+                                 const std::function<void(ZipMember&&)>& onMember) {
+    bool members = false;
+    bool zip = false;
+    std::optional<ZipMember> member;
+    const auto finishMember = [&] {
+        if (member)
+            onMember(std::move(*member));
+        member.reset();
+    };
+    const QByteArrayView path = "Path = ";
+    const QByteArrayView size = "Size = ";
+    const QByteArrayView modified = "Modified = ";
+    const LineHandler onLine = [&](QByteArrayView line) {
+        if (!members && line == "----------") {
+            members = true;
+        } else if (!members && line == "Type = zip") {
+            zip = true;
+        } else if (members && line.startsWith(path)) {
+            finishMember();
+            member.emplace();
+            member->name = QString::fromUtf8(line.sliced(path.size()));
+            if (!details)
+                finishMember();
+        } else if (member && line.startsWith(size)) {
+            member->size = line.sliced(size.size()).toLongLong();
+        } else if (member && line.startsWith(modified)) {
+            member->modified = listedTime(line.sliced(modified.size()));
+        }
+    };
+    QStringList arguments{QStringLiteral("l")};
+    arguments << commonSwitches() << QStringLiteral("-slt") << absolute(archivePath);
+    ArchiverOutcome outcome = runArchiver(archiver, arguments, stopRequested, onLine);
+    finishMember();
+    using Result = ArchiverOutcome::Result;
+    if (outcome.result != Result::Stopped && (outcome.result != Result::Success || !zip))
+        outcome = {Result::Failure, QStringLiteral("it is not a readable zip archive")};
+    return outcome;
+}
+} // namespace
+
 ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
                            const std::function<bool()>& stopRequested) {
     ArchiveListing listing;
@@ -207,28 +274,30 @@ ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
         listing.names = std::move(*names);
         return listing;
     }
-    // The technical listing: the archive's own block (its type among it), a line of dashes,
-    // then one block per member, each opened by its "Path = " line.
-    bool members = false;
-    bool zip = false;
-    const QByteArrayView path = "Path = ";
-    const LineHandler onLine = [&](QByteArrayView line) {
-        if (!members && line == "----------")
-            members = true;
-        else if (!members && line == "Type = zip")
-            zip = true;
-        else if (members && line.startsWith(path))
-            listing.names.append(QString::fromUtf8(line.sliced(path.size())));
-    };
-    QStringList arguments{QStringLiteral("l")};
-    arguments << commonSwitches() << QStringLiteral("-slt") << absolute(archivePath);
-    listing.outcome = runArchiver(archiver, arguments, stopRequested, onLine);
-    using Result = ArchiverOutcome::Result;
-    if (listing.outcome.result == Result::Stopped)
-        return listing;
-    if (listing.outcome.result != Result::Success || !zip) {
-        listing.outcome = {Result::Failure, QStringLiteral("it is not a readable zip archive")};
+    listing.outcome =
+        technicalListing(archiver, archivePath, stopRequested, false,
+                         [&](ZipMember&& member) { listing.names.append(member.name); });
+    if (listing.outcome.result != ArchiverOutcome::Result::Success)
         listing.names.clear();
-    }
     return listing;
+}
+
+ArchiveContents ListArchiveMembers(const QString& archiver, const QString& archivePath,
+                                   const std::function<bool()>& stopRequested) {
+    ArchiveContents contents;
+    if (std::optional<QList<ZipMember>> members = ReadZipMembers(archivePath)) {
+        contents.outcome.result = ArchiverOutcome::Result::Success;
+        contents.members = std::move(*members);
+        return contents;
+    }
+    if (archiver.isEmpty()) {
+        contents.outcome.reason = QStringLiteral("the archiver 7za was not found");
+        return contents;
+    }
+    contents.outcome =
+        technicalListing(archiver, archivePath, stopRequested, true,
+                         [&](ZipMember&& member) { contents.members.append(std::move(member)); });
+    if (contents.outcome.result != ArchiverOutcome::Result::Success)
+        contents.members.clear();
+    return contents;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zip_directory.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -51,3 +53,13 @@ struct ArchiveListing {
 // that tells them exactly, else from the archiver's listing.
 ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
                            const std::function<bool()>& stopRequested);
+
+struct ArchiveContents {
+    ArchiverOutcome outcome; // Success only for a readable zip archive
+    QList<ZipMember> members;
+};
+
+// The members of the zip archive at archivePath with their sizes and modification times, read
+// as ListArchive reads the names. An empty archiver reads only what the directory tells.
+ArchiveContents ListArchiveMembers(const QString& archiver, const QString& archivePath,
+                                   const std::function<bool()>& stopRequested);

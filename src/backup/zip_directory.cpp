@@ -1,5 +1,6 @@
 #include "zip_directory.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -15,6 +16,12 @@ constexpr qint64 kEntrySize = 46;
 constexpr quint16 kUtf8Flag = 0x0800;
 // An extra field that gives the name again, which the archiver would show instead.
 constexpr quint16 kUnicodePathField = 0x7075;
+constexpr quint16 kNtfsField = 0x000a;
+constexpr quint16 kUnixTimeField = 0x5455;
+// 1970-01-01 in tenths of microseconds since 1601-01-01.
+constexpr quint64 kFileTimeOfEpoch = 116444736000000000ULL;
+// A size that the ZIP64 field gives instead.
+constexpr quint32 kZip64Size = 0xffffffff;
 
 quint16 read16(const char* at) {
     return qFromLittleEndian<quint16>(at);
@@ -40,27 +47,62 @@ std::optional<QString> memberName(QByteArrayView bytes, quint16 flags) {
     return QString::fromLatin1(bytes);
 }
 
-bool holdsUnicodePath(QByteArrayView extra) {
+// The data of the extra field with this tag, cut to what the entry holds.
+std::optional<QByteArrayView> extraField(QByteArrayView extra, quint16 tag) {
     for (qsizetype at = 0; at + 4 <= extra.size(); at += 4 + read16(extra.data() + at + 2)) {
-        if (read16(extra.data() + at) == kUnicodePathField)
-            return true;
+        if (read16(extra.data() + at) == tag)
+            return extra.sliced(at + 4).first(
+                std::min<qsizetype>(read16(extra.data() + at + 2), extra.size() - at - 4));
     }
-    return false;
+    return std::nullopt;
 }
-} // namespace
 
-std::optional<QStringList> ReadZipMemberNames(const QString& path) {
+bool holdsUnicodePath(QByteArrayView extra) {
+    return extraField(extra, kUnicodePathField).has_value();
+}
+
+quint64 read64(const char* at) {
+    return qFromLittleEndian<quint64>(at);
+}
+
+// A member's modification time in nanoseconds since the epoch: from the NTFS field (tenths of
+// microseconds, which the archiver writes), else the Unix one (seconds), else the entry's own
+// (local time, two-second steps).
+qint64 modifiedOf(const char* entry, QByteArrayView extra) {
+    // Four reserved bytes, then attributes: tag 1 with its modification time first.
+    const QByteArrayView ntfs = extraField(extra, kNtfsField).value_or(QByteArrayView());
+    if (ntfs.size() >= 4 + 4 + 8 && read16(ntfs.data() + 4) == 1 && read16(ntfs.data() + 6) >= 8) {
+        const quint64 ticks = read64(ntfs.data() + 8);
+        if (ticks >= kFileTimeOfEpoch)
+            return qint64(ticks - kFileTimeOfEpoch) * 100;
+    }
+    // A flags byte, then the modification time when its first bit is set.
+    const QByteArrayView unixTime = extraField(extra, kUnixTimeField).value_or(QByteArrayView());
+    if (unixTime.size() >= 5 && (unixTime.front() & 1))
+        return qint64(qint32(read32(unixTime.data() + 1))) * 1000000000;
+    const quint16 time = read16(entry + 12);
+    const quint16 date = read16(entry + 14);
+    const QDateTime local(QDate(1980 + (date >> 9), (date >> 5) & 15, date & 31),
+                          QTime(time >> 11, (time >> 5) & 63, (time & 31) * 2));
+    return local.isValid() ? local.toMSecsSinceEpoch() * 1000000 : 0;
+}
+
+// Calls take(entry, name, extra) for each member's central directory entry, in the archive's
+// order, after reserve(count); false where the directory cannot be read exactly, or take refused
+// an entry.
+template <typename Reserve, typename Take>
+bool readDirectory(const QString& path, Reserve&& reserve, Take&& take) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return false;
     const qint64 size = file.size();
     // The end record is the last thing in the file but for the archive's comment.
     const qint64 tailStart = std::max<qint64>(0, size - kEndSize - kLongestComment);
     if (size < kEndSize || !file.seek(tailStart))
-        return std::nullopt;
+        return false;
     const QByteArray tail = file.read(size - tailStart);
     if (tail.size() != size - tailStart)
-        return std::nullopt;
+        return false;
     qint64 end = -1;
     for (qint64 at = tail.size() - kEndSize; at >= 0; --at) {
         const char* record = tail.constData() + at;
@@ -70,7 +112,7 @@ std::optional<QStringList> ReadZipMemberNames(const QString& path) {
         }
     }
     if (end < 0)
-        return std::nullopt;
+        return false;
     const char* record = tail.constData() + end;
     const quint16 disk = read16(record + 4);
     const quint16 directoryDisk = read16(record + 6);
@@ -83,36 +125,61 @@ std::optional<QStringList> ReadZipMemberNames(const QString& path) {
         end >= kZip64LocatorSize && read32(record - kZip64LocatorSize) == kZip64LocatorSignature;
     if (zip64 || disk != 0 || directoryDisk != 0 || entriesHere != entries ||
         qint64(directoryStart) + directorySize != endOffset)
-        return std::nullopt;
+        return false;
     if (!file.seek(directoryStart))
-        return std::nullopt;
+        return false;
     const QByteArray directory = file.read(directorySize);
     if (directory.size() != qint64(directorySize))
-        return std::nullopt;
+        return false;
 
-    QStringList names;
-    names.reserve(entries);
+    reserve(entries);
     qint64 at = 0;
     for (int i = 0; i < entries; ++i) {
         if (at + kEntrySize > directory.size())
-            return std::nullopt;
+            return false;
         const char* entry = directory.constData() + at;
         if (read32(entry) != kEntrySignature)
-            return std::nullopt;
+            return false;
         const qint64 nameSize = read16(entry + 28);
         const qint64 extraSize = read16(entry + 30);
         const qint64 next = at + kEntrySize + nameSize + extraSize + read16(entry + 32);
         if (next > directory.size() ||
             holdsUnicodePath(QByteArrayView(entry + kEntrySize + nameSize, extraSize)))
-            return std::nullopt;
+            return false;
         std::optional<QString> name =
             memberName(QByteArrayView(entry + kEntrySize, nameSize), read16(entry + 8));
-        if (!name)
-            return std::nullopt;
-        names.append(std::move(*name));
+        if (!name || !take(entry, std::move(*name),
+                           QByteArrayView(entry + kEntrySize + nameSize, extraSize)))
+            return false;
         at = next;
     }
-    if (at != directory.size())
+    return at == directory.size();
+}
+} // namespace
+
+std::optional<QStringList> ReadZipMemberNames(const QString& path) {
+    QStringList names;
+    if (!readDirectory(
+            path, [&](qsizetype count) { names.reserve(count); },
+            [&](const char*, QString&& name, QByteArrayView) {
+                names.append(std::move(name));
+                return true;
+            }))
         return std::nullopt;
     return names;
+}
+
+std::optional<QList<ZipMember>> ReadZipMembers(const QString& path) {
+    QList<ZipMember> members;
+    if (!readDirectory(
+            path, [&](qsizetype count) { members.reserve(count); },
+            [&](const char* entry, QString&& name, QByteArrayView extra) {
+                const quint32 size = read32(entry + 24);
+                if (size == kZip64Size)
+                    return false;
+                members.append({std::move(name), size, modifiedOf(entry, extra)});
+                return true;
+            }))
+        return std::nullopt;
+    return members;
 }

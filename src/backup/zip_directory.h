@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,3 +12,13 @@
 // (unreadable, damaged, split or ZIP64), or a name the archiver might read otherwise (not
 // marked as UTF-8 yet not ASCII, holding a path separator, or a folder's).
 std::optional<QStringList> ReadZipMemberNames(const QString& path);
+
+struct ZipMember {
+    QString name;
+    qint64 size = 0;     // unpacked, in bytes
+    qint64 modified = 0; // nanoseconds since the epoch
+};
+
+// The members with their sizes and modification times, where ReadZipMemberNames reads their
+// names and no size needs ZIP64.
+std::optional<QList<ZipMember>> ReadZipMembers(const QString& path);

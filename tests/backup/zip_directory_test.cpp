@@ -133,3 +133,56 @@ TEST_F(ZipDirectoryTest, WhatTheReaderLeavesIsListedByTheArchiver) {
     names.sort();
     EXPECT_EQ(sorted, names);
 }
+
+// Sizes and content times read from the directory are the archiver's own: to the tenth of a
+// microsecond where it keeps the time that finely, in two-second steps where it does not; an
+// archive the reader leaves alone gets the same from the archiver's listing.
+TEST_F(ZipDirectoryTest, SizesAndTimesAgreeWithTheArchiver) {
+    const QDateTime time(QDate(2026, 12, 7), QTime(13, 5, 9, 123));
+    for (const bool fineTimes : {true, false}) {
+        QDir().mkpath(path("timed"));
+        const QStringList names = {"ü.txt", "empty", "big.bin"};
+        const QList<QByteArray> contents = {"small", "", QByteArray(300000, 'b')};
+        for (int i = 0; i < names.size(); ++i) {
+            write("timed/" + names.at(i), contents.at(i));
+            QFile file(path("timed/" + names.at(i)));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(time.addSecs(i * 61), QFileDevice::FileModificationTime));
+        }
+        QFile::remove(path("timed.zip"));
+        sevenZip(QStringList{"a", fineTimes ? "-mtc=on" : "-mtc=off", path("timed.zip")} + names,
+                 path("timed"));
+        const std::optional<QList<ZipMember>> members = ReadZipMembers(path("timed.zip"));
+        ASSERT_TRUE(members.has_value());
+        ASSERT_EQ(members->size(), names.size());
+        write("unmarked.zip", withoutUtf8Marks(read("timed.zip")));
+        const ArchiveContents listed =
+            ListArchiveMembers(FindArchiver({}), path("unmarked.zip"), [] { return false; });
+        ASSERT_EQ(listed.outcome.result, ArchiverOutcome::Result::Success);
+        ASSERT_EQ(listed.members.size(), names.size());
+        // The archiver orders the members its own way.
+        const auto byName = [](const QList<ZipMember>& list, const QString& name) {
+            for (const ZipMember& member : list) {
+                if (member.name == name)
+                    return member;
+            }
+            return ZipMember{};
+        };
+        for (int i = 0; i < names.size(); ++i) {
+            const ZipMember member = byName(*members, names.at(i));
+            const ZipMember fromListing = byName(listed.members, names.at(i));
+            EXPECT_EQ(member.name, names.at(i));
+            EXPECT_EQ(member.size, contents.at(i).size());
+            const qint64 expected = time.addSecs(i * 61).toMSecsSinceEpoch() * 1000000;
+            if (fineTimes)
+                EXPECT_EQ(member.modified, expected) << names.at(i).toStdString();
+            else
+                EXPECT_LT(std::abs(member.modified - expected), 2000000000LL);
+            EXPECT_EQ(fromListing.size, member.size);
+            EXPECT_EQ(fromListing.modified, member.modified) << names.at(i).toStdString();
+        }
+        // Without the archiver nothing is guessed.
+        EXPECT_EQ(ListArchiveMembers({}, path("unmarked.zip"), {}).outcome.result,
+                  ArchiverOutcome::Result::Failure);
+    }
+}

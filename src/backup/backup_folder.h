@@ -1,0 +1,38 @@
+#pragma once
+
+#include "backup_names.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// A backup that a folder holds, known by its name.
+struct NamedBackup {
+    QString name; // its file name in the folder
+    NameStamp stamp;
+};
+
+// One read of a folder: which of its regular files are backups by the program's own names,
+// and of which file name; links, folders and other kinds of file never are. A run that looks
+// up the backups of many files reads each folder once and asks this.
+class BackupFolder {
+public:
+    BackupFolder() = default;
+    // Reads folder now; a missing folder holds no backups. Throws Failure when it cannot be
+    // read.
+    BackupFolder(const QString& folder, const BackupNameReader& names);
+
+    // The folder with its trailing separator.
+    const QString& folder() const { return m_folder; }
+    QString pathOf(const NamedBackup& backup) const { return m_folder + backup.name; }
+
+    // The per-file copies of a file called fileName (plain and stamped), in no order.
+    QList<NamedBackup> copiesOf(const QString& fileName) const { return m_copies.value(fileName); }
+    // The archives: "Backup.zip" and the stamped ones, in no order.
+    const QList<NamedBackup>& archives() const { return m_archives; }
+
+private:
+    QString m_folder;
+    QHash<QString, QList<NamedBackup>> m_copies; // by the file name they are backups of
+    QList<NamedBackup> m_archives;
+};
