@@ -23,6 +23,7 @@ using FailingFileSystem::Kind;
 thread_local bool t_armed = false;
 int g_nth = 0;
 Kind g_kind = Kind::Once;
+int g_error = EIO;
 int g_calls = 0;
 int g_failed = 0;
 const char* g_firstFailed = nullptr;
@@ -36,7 +37,7 @@ bool shouldFail(const char* name) {
     if (fail) {
         if (g_failed++ == 0)
             g_firstFailed = name;
-        errno = EIO;
+        errno = g_error;
     }
     return fail;
 }
@@ -74,9 +75,10 @@ mode_t modeOf(int flags, va_list arguments) {
     return real(fd, __VA_ARGS__)
 
 namespace FailingFileSystem {
-void arm(int nth, Kind kind) {
+void arm(int nth, Kind kind, int error) {
     g_nth = nth;
     g_kind = kind;
+    g_error = error;
     g_calls = 0;
     g_failed = 0;
     g_firstFailed = nullptr;
@@ -140,7 +142,7 @@ int close(int fd) {
     if (!t_armed || !onFileSystem(fd) || !shouldFail("close"))
         return real(fd);
     real(fd);
-    errno = EIO;
+    errno = g_error;
     return -1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cerrno>
+
 // Makes file-system calls fail on purpose, to see what a failure at each point of a run does.
 // An executable that links failing_file_system.cpp stands in for the C library's file
 // functions (open, read, write, close, rename, link, unlink, stat, fsync, copy_file_range, ...);
@@ -12,9 +14,9 @@ enum class Kind {
     FromThenOn, // the chosen call and every later one fail
 };
 
-// From now on, on the calling thread only, the nth file-system call (1-based) fails with EIO.
-// Processes started meanwhile (the archiver) are never failed.
-void arm(int nth, Kind kind);
+// From now on, on the calling thread only, the nth file-system call (1-based) fails with error
+// (ENOSPC for a full disk). Processes started meanwhile (the archiver) are never failed.
+void arm(int nth, Kind kind, int error = EIO);
 
 struct Outcome {
     int calls = 0;       // file-system calls made while armed
