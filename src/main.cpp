@@ -46,8 +46,10 @@ int main(int argc, char* argv[]) {
     }
     SingleInstance instance;
     const SingleInstance::Outcome outcome = instance.claim(application->arguments().mid(1));
-    if (outcome != SingleInstance::Outcome::RunningCopy)
-        return outcome == SingleInstance::Outcome::HandedOver ? 0 : 1;
+    if (outcome == SingleInstance::Outcome::HandedOver)
+        return 0;
+    if (outcome == SingleInstance::Outcome::Unreachable)
+        return 1;
     Form1 window;
     QObject::connect(&instance, &SingleInstance::wishReceived, &window, &Form1::restoreFromTray);
     window.start();

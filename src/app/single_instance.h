@@ -14,6 +14,8 @@ public:
         RunningCopy, // this process goes on as the one running copy
         HandedOver,  // the running copy has the wish: this process ends
         Unreachable, // a copy seems to run but cannot be reached
+        Alone,       // this process goes on, unseen by later launches: the names that would
+                     // join them are not this user's own (said on standard error)
     };
 
     explicit SingleInstance(QObject* parent = nullptr);
@@ -25,7 +27,8 @@ Q_SIGNALS:
     void wishReceived(const QStringList& wish);
 
 private:
-    void listen();
+    Outcome runAlone(const QString& why);
+    void listen(const QString& serverName);
     void acceptWish();
 
     QLocalServer* m_server = nullptr;

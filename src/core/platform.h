@@ -30,6 +30,16 @@ TemporaryFolder ResolveTemporaryFolder();
 // symlink, not a directory, not owned by this user, or open to others.
 TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp);
 
+// The folder where this user's running copies meet (their socket and lock): runtimeFolder
+// ($XDG_RUNTIME_DIR) when it is this user's own folder, closed to others and writable, else the
+// private folder below systemTemp, refused as PrivateTemporaryFolder refuses it.
+TemporaryFolder PrivateRuntimeFolder(const QString& runtimeFolder, const QString& systemTemp);
+
+// Why what stands at path is not this user's own entry of the expected kind, in a few English
+// words for standard error; empty when it is, or when nothing stands there.
+enum class EntryKind { LocalSocket, RegularFile };
+QString ForeignEntryRefusal(const QString& path, EntryKind expected);
+
 // The folder where this user's lasting program state is kept: $XDG_STATE_HOME/tallowick
 // (default ~/.local/state/tallowick), created 0700 when missing. Creation problems show up
 // when the folder is written to.

@@ -27,6 +27,21 @@ QString ProgramFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
+namespace {
+// Why the folder described by info is not one that only this user can reach; empty when it is.
+QString privateFolderRefusal(const struct stat& info) {
+    if (S_ISLNK(info.st_mode))
+        return QCoreApplication::translate("TemporaryFolder", "it is a symbolic link");
+    if (!S_ISDIR(info.st_mode))
+        return QCoreApplication::translate("TemporaryFolder", "it is not a folder");
+    if (info.st_uid != ::getuid())
+        return QCoreApplication::translate("TemporaryFolder", "it belongs to another user");
+    if ((info.st_mode & 077) != 0)
+        return QCoreApplication::translate("TemporaryFolder", "other users can open it");
+    return {};
+}
+} // namespace
+
 TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp) {
     const QString path = QDir(systemTemp).filePath(QStringLiteral("tallowick-%1").arg(::getuid()));
     const QByteArray native = QFile::encodeName(path);
@@ -45,21 +60,36 @@ TemporaryFolder PrivateTemporaryFolder(const QString& systemTemp) {
                                             "The temporary folder %1 cannot be used: %2")
                     .arg(path, error)};
     }
-    QString refusal;
-    if (S_ISLNK(info.st_mode))
-        refusal = QCoreApplication::translate("TemporaryFolder", "it is a symbolic link");
-    else if (!S_ISDIR(info.st_mode))
-        refusal = QCoreApplication::translate("TemporaryFolder", "it is not a folder");
-    else if (info.st_uid != ::getuid())
-        refusal = QCoreApplication::translate("TemporaryFolder", "it belongs to another user");
-    else if ((info.st_mode & 077) != 0)
-        refusal = QCoreApplication::translate("TemporaryFolder", "other users can open it");
-    if (!refusal.isEmpty())
+    if (const QString refusal = privateFolderRefusal(info); !refusal.isEmpty())
         return {{},
                 QCoreApplication::translate("TemporaryFolder",
                                             "The temporary folder %1 is not safe to use: %2.")
                     .arg(path, refusal)};
     return {path, {}};
+}
+
+TemporaryFolder PrivateRuntimeFolder(const QString& runtimeFolder, const QString& systemTemp) {
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(runtimeFolder);
+    if (QDir::isAbsolutePath(runtimeFolder) && ::lstat(native.constData(), &info) == 0 &&
+        privateFolderRefusal(info).isEmpty() && ::access(native.constData(), W_OK | X_OK) == 0)
+        return {QDir::cleanPath(runtimeFolder), {}};
+    return PrivateTemporaryFolder(systemTemp);
+}
+
+QString ForeignEntryRefusal(const QString& path, EntryKind expected) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {}; // nothing there yet: it will be made
+    const bool expectedKind =
+        expected == EntryKind::LocalSocket ? S_ISSOCK(info.st_mode) : S_ISREG(info.st_mode);
+    if (!expectedKind)
+        return S_ISDIR(info.st_mode)                ? QStringLiteral("it is a folder")
+               : expected == EntryKind::LocalSocket ? QStringLiteral("it is not a socket")
+                                                    : QStringLiteral("it is not a regular file");
+    if (info.st_uid != ::getuid())
+        return QStringLiteral("it belongs to another user");
+    return {};
 }
 
 namespace {

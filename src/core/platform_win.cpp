@@ -43,6 +43,24 @@ TemporaryFolder ResolveTemporaryFolder() {
     return {QDir::toNativeSeparators(QDir::cleanPath(temp)), {}, true};
 }
 
+TemporaryFolder PrivateRuntimeFolder(const QString&, const QString& systemTemp) {
+    return PrivateTemporaryFolder(systemTemp);
+}
+
+QString ForeignEntryRefusal(const QString& path, EntryKind expected) {
+    if (expected == EntryKind::LocalSocket)
+        return {}; // a pipe's name is no path in the file system
+    const DWORD attributes =
+        ::GetFileAttributesW(QDir::toNativeSeparators(path).toStdWString().c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return QStringLiteral("it is a folder");
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return QStringLiteral("it is not a regular file");
+    return {};
+}
+
 QString StateFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(folder);

@@ -1,5 +1,6 @@
 #include "desktop_session.h"
 #include "scenario_support.h"
+#include "support/planted_listener.h"
 #include "support/test_environment.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +10,9 @@
 #include <QRegularExpression>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // One running copy per user: a later launch hands its wish to the running copy and ends.
 
@@ -66,6 +70,43 @@ TEST_F(DesktopTest, TheSocketOfAKilledCopyDoesNotBlockTheNextStart) {
     EXPECT_TRUE(next.isRunning());
     session.closeWindow(*window);
     EXPECT_EQ(next.waitForExit(), 0);
+}
+
+// Without a runtime folder the copies meet in their private folder below the temporary folder.
+// A listener and a lock that another user planted in the shared folder itself never take a
+// launch, and something other than a socket at the socket's name never stops one: each launch
+// then runs on its own and says so.
+TEST_F(DesktopTest, NamesPlantedInTheSharedTemporaryFolderNeitherTakeNorStopALaunch) {
+    const QString shared = session.root() + "/shared";
+    QDir().mkpath(shared);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    session.environment().remove("XDG_RUNTIME_DIR");
+    session.environment().insert("TMPDIR", shared);
+    const PlantedListener planted(shared + "/tallowick.socket");
+    ASSERT_TRUE(planted.listening());
+    writeFile(shared + "/tallowick-launch.lock", QByteArray::number(::getpid()) + "\ntallowick\n");
+    const QString privateFolder = shared + QStringLiteral("/tallowick-%1").arg(::getuid());
+    QDir().mkpath(privateFolder + "/tallowick.socket");
+    ASSERT_EQ(::chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+    session.writeSettings("[Tallowick]\nStartStopState=Off\n");
+
+    ChildProcess& first = session.startTallowick();
+    const auto firstWindow = session.waitForWindow("Tallowick", first.pid());
+    ASSERT_TRUE(firstWindow);
+    ChildProcess& second = session.startTallowick();
+    const auto secondWindow = session.waitForWindow("Tallowick", second.pid());
+    ASSERT_TRUE(secondWindow);
+    EXPECT_FALSE(planted.reached());
+    for (ChildProcess* launch : {&first, &second}) {
+        EXPECT_TRUE(launch->output().contains(privateFolder + "/tallowick.socket: it is a folder. "
+                                                              "This copy runs on its own"))
+            << launch->output().toStdString();
+    }
+    for (const auto& [launch, window] :
+         {std::pair{&first, *firstWindow}, std::pair{&second, *secondWindow}}) {
+        session.closeWindow(window);
+        EXPECT_EQ(launch->waitForExit(), 0);
+    }
 }
 
 // A run from the command line meets the window's runs in the shared work folder, the list file
