@@ -15,7 +15,8 @@ public:
     int problems = 0;
     bool stopped = false;
     qint64 bytesDone = 0;
-    QString logProblem; // why a history line could not be written; empty while all were
+    QString logProblem;  // why a history line could not be written; empty while all were
+    QString logNotMoved; // why the full log could not be moved to the old log's name
 
     int count() const { return static_cast<int>(options.entries.size()); }
     QString now() const;

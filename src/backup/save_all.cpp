@@ -30,7 +30,9 @@ void RunContext::log(int step, const QStringList& lines) {
         return;
     guard.step(step, [&] {
         try {
-            AppendHistoryLines(options.historyLogPath, lines);
+            const QString notMoved = AppendHistoryLines(options.historyLogPath, lines);
+            if (logNotMoved.isEmpty())
+                logNotMoved = notMoved;
         } catch (const Failure& failure) {
             if (logProblem.isEmpty())
                 logProblem = failure.description();
@@ -57,6 +59,12 @@ RunSummary RunContext::summary() const {
                 .arg(logProblem);
     else if (problems > 0 && !stopped)
         status += QCoreApplication::translate("BackupRun", " - see the history log");
+    // Else it would grow without bound, unseen.
+    if (logProblem.isEmpty() && !logNotMoved.isEmpty())
+        status += QCoreApplication::translate(
+                      "BackupRun", " - the history log is full and could not be moved to %1: %2")
+                      .arg(QDir::toNativeSeparators(FormOldHistoryLogPath(options.historyLogPath)),
+                           logNotMoved);
     return RunSummary{status, count(), problems, stopped};
 }
 

@@ -88,13 +88,13 @@ void appendLineBytes(QByteArray& bytes, const QString& line) {
 }
 } // namespace
 
-void AppendHistoryLine(const QString& logPath, const QString& line) {
-    AppendHistoryLines(logPath, {line});
+QString AppendHistoryLine(const QString& logPath, const QString& line) {
+    return AppendHistoryLines(logPath, {line});
 }
 
-void AppendHistoryLines(const QString& logPath, const QStringList& lines) {
+QString AppendHistoryLines(const QString& logPath, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
         appendLineBytes(bytes, line);
-    AppendWhole(logPath, bytes, kHistoryLogLimit, FormOldHistoryLogPath(logPath));
+    return AppendWhole(logPath, bytes, kHistoryLogLimit, FormOldHistoryLogPath(logPath));
 }

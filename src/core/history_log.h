@@ -27,16 +27,17 @@ QString FormOldHistoryLogPath(const QString& logPath);
 // interleave and none is lost when one of them starts a new file. Control characters in line are
 // written escaped ("\n", "\r", "\x1b"), so a file name cannot split a line. A log reached through
 // a link, or that is not a plain file of this user, is refused. Throws Failure with the system's
-// wording.
-void AppendHistoryLine(const QString& logPath, const QString& line);
+// wording. A full log that cannot be moved to the old log's name still takes the line; the
+// system's wording of why it could not be moved is returned then, else nothing.
+QString AppendHistoryLine(const QString& logPath, const QString& line);
 
 // Appends several lines in one write, so they too stay whole and together.
-void AppendHistoryLines(const QString& logPath, const QStringList& lines);
+QString AppendHistoryLines(const QString& logPath, const QStringList& lines);
 
 // Appends bytes to the log at path in one write, first moving a log that would grow past limit
 // to oldPath; the platform half of AppendHistoryLine.
-void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
-                 const QString& oldPath);
+QString AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
+                    const QString& oldPath);
 
 // Removes the log and the earlier log; a missing one is no error. Returns why one could not be
 // removed (naming it), or empty.

@@ -89,8 +89,8 @@ bool stillAtPath(const struct stat& opened, const QByteArray& path) {
 }
 } // namespace
 
-void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
-                 const QString& oldPath) {
+QString AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
+                    const QString& oldPath) {
     const QByteArray native = QFile::encodeName(path);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         Descriptor log = openLog(native);
@@ -101,11 +101,14 @@ void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
         if (!stillAtPath(info, native))
             continue;
         checkOwnPlainFile(info);
-        if (limit > 0 && info.st_size > 0 && info.st_size + bytes.size() > limit &&
-            ::rename(native.constData(), QFile::encodeName(oldPath).constData()) == 0)
-            continue; // a new file starts; waiting writers find the log moved and open it again
         // When the log cannot be moved aside the line still goes in: it matters more than the
         // size.
+        QString notMoved;
+        if (limit > 0 && info.st_size > 0 && info.st_size + bytes.size() > limit) {
+            if (::rename(native.constData(), QFile::encodeName(oldPath).constData()) == 0)
+                continue; // a new file starts; waiting writers find the log moved and open it
+            notMoved = SystemErrorText(errno);
+        }
         ssize_t written;
         do {
             written = ::write(log.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -121,7 +124,7 @@ void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
             fail(ENOSPC);
         if (!closed && closeError != EINTR)
             fail(closeError);
-        return;
+        return notMoved;
     }
     fail(EAGAIN);
 }

@@ -51,8 +51,8 @@ bool stillAtPath(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& ope
 }
 } // namespace
 
-void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
-                 const QString& oldPath) {
+QString AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
+                    const QString& oldPath) {
     const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
     const std::wstring oldNative = QDir::toNativeSeparators(oldPath).toStdWString();
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
@@ -75,9 +75,14 @@ void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
             0)
             throw Failure(QCoreApplication::translate("HistoryLog", "it is not a regular file"));
         const qint64 size = (static_cast<qint64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        if (limit > 0 && size > 0 && size + bytes.size() > limit &&
-            MoveFileExW(native.c_str(), oldNative.c_str(), MOVEFILE_REPLACE_EXISTING))
-            continue; // a new file starts; waiting writers find the log moved and open it again
+        // When the log cannot be moved aside the line still goes in: it matters more than the
+        // size.
+        QString notMoved;
+        if (limit > 0 && size > 0 && size + bytes.size() > limit) {
+            if (MoveFileExW(native.c_str(), oldNative.c_str(), MOVEFILE_REPLACE_EXISTING))
+                continue; // a new file starts; waiting writers find the log moved and open it
+            notMoved = SystemErrorText(GetLastError());
+        }
         DWORD written = 0;
         const BOOL ok = WriteFile(log.get(), bytes.constData(), static_cast<DWORD>(bytes.size()),
                                   &written, nullptr);
@@ -86,7 +91,7 @@ void AppendWhole(const QString& path, const QByteArray& bytes, qint64 limit,
             fail(error);
         if (written != static_cast<DWORD>(bytes.size()))
             fail(ERROR_DISK_FULL);
-        return;
+        return notMoved;
     }
     fail(ERROR_SHARING_VIOLATION);
 }

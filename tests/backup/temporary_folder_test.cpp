@@ -1,6 +1,7 @@
 #include "backup/file_copy.h"
 #include "backup/work_folder.h"
 #include "backup_test_support.h"
+#include "core/history_log.h"
 #include "core/platform.h"
 
 #include <QFile>
@@ -137,6 +138,33 @@ TEST_F(TemporaryFolderTest, AHistoryLogThatCannotBeWrittenIsNamedInTheStatus) {
     EXPECT_EQ(SaveAll(o, observer).status,
               unwrittenLogStatus("Auto Backup finished with 1 problem(s) at " + kNowText,
                                  "Is a directory"));
+}
+
+// A full log whose old name is taken still takes every line, and each run says so until the
+// old name is free again; then the log starts anew.
+TEST_F(TemporaryFolderTest, AFullHistoryLogThatCannotBeMovedAsideIsNamedInTheStatus) {
+    BackupOptions o = options();
+    o.entries = {source("a.txt", "x")};
+    {
+        QFile log(o.historyLogPath);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly) && log.resize(kHistoryLogLimit));
+    }
+    const QString old = FormOldHistoryLogPath(o.historyLogPath);
+    QDir().mkpath(old + "/inside");
+    const QByteArray line = (savedLine("a.txt") + "\r\n").toUtf8();
+    RecordingObserver observer;
+    for (int run = 1; run <= 2; ++run) {
+        source("a.txt", QByteArray(run, 'x')); // changed, so each run copies and logs it
+        EXPECT_EQ(SaveAll(o, observer).status,
+                  kComplete + " - the history log is full and could not be moved to " + old +
+                      ": Is a directory");
+        EXPECT_EQ(QFileInfo(o.historyLogPath).size(), kHistoryLogLimit + run * line.size());
+    }
+    QDir(old).removeRecursively();
+    source("a.txt", "xxx");
+    EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+    EXPECT_EQ(QFileInfo(old).size(), kHistoryLogLimit + 2 * line.size());
+    EXPECT_EQ(readFile(o.historyLogPath), line);
 }
 
 TEST_F(FullDestinationTest, AHistoryLogOnAFullDiskIsNamedInTheStatus) {
