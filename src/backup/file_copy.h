@@ -112,6 +112,9 @@ FileState LinkOrCopy(const QString& source, const QString& target);
 // Renames from over to, in one step.
 void RenameOver(const QString& from, const QString& to);
 
+// Renames from to to unless a file has that name already; false then, and from stays.
+bool RenameUnlessTaken(const QString& from, const QString& to);
+
 // Starts putting what has been written to path so far on disk, without waiting for it, so that a
 // flush later has less left to do. Does nothing where the system has no such call, or when path
 // cannot be opened.

@@ -216,27 +216,6 @@ bool linkUnnamed(int fd, const QString& path) {
         return false;
     throwLastError();
 }
-// Renames from to to unless to exists; false then. Where the file system cannot rename so, a
-// link and a removal do the same.
-bool renameWithoutReplacing(const QString& from, const QString& to) {
-    const QByteArray fromPath = native(from);
-    const QByteArray toPath = native(to);
-    if (::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(),
-                    RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno != EINVAL && errno != ENOSYS)
-        throwLastError();
-    if (::link(fromPath.constData(), toPath.constData()) != 0) {
-        if (errno == EEXIST)
-            return false;
-        throwLastError();
-    }
-    ::unlink(fromPath.constData());
-    return true;
-}
-
 qint64 nanoseconds(const struct timespec& time) {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
@@ -425,7 +404,7 @@ bool CopyBatch::installNew(int slot, const QString& finalPath) {
     try {
         const bool unnamed = waiting.handle >= 0 && waiting.temporaryPath.isEmpty();
         const bool installed = unnamed ? linkUnnamed(static_cast<int>(waiting.handle), finalPath)
-                                       : renameWithoutReplacing(waiting.temporaryPath, finalPath);
+                                       : RenameUnlessTaken(waiting.temporaryPath, finalPath);
         if (!installed)
             return false;
         waiting.temporaryPath.clear();
@@ -466,6 +445,26 @@ FileState LinkOrCopy(const QString& source, const QString& target) {
     if (CopyToNewFile(source, target).sourceChanged)
         return {};
     return StateOf(source);
+}
+
+bool RenameUnlessTaken(const QString& from, const QString& to) {
+    const QByteArray fromPath = native(from);
+    const QByteArray toPath = native(to);
+    if (::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        throwLastError();
+    // This file system cannot rename so: a link and a removal do the same.
+    if (::link(fromPath.constData(), toPath.constData()) != 0) {
+        if (errno == EEXIST)
+            return false;
+        throwLastError();
+    }
+    ::unlink(fromPath.constData());
+    return true;
 }
 
 void RenameOver(const QString& from, const QString& to) {

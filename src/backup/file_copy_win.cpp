@@ -182,13 +182,12 @@ void CopyBatch::install(int slot, const QString& finalPath) {
 
 bool CopyBatch::installNew(int slot, const QString& finalPath) {
     Waiting& waiting = m_waiting[slot];
-    if (!MoveFileExW(wide(waiting.temporaryPath).c_str(), wide(finalPath).c_str(),
-                     MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    try {
+        if (!RenameUnlessTaken(waiting.temporaryPath, finalPath))
             return false;
+    } catch (...) {
         discard(slot);
-        throwError(error);
+        throw;
     }
     waiting.temporaryPath.clear();
     return true;
@@ -215,6 +214,15 @@ void RenameOver(const QString& from, const QString& to) {
     if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throwLastError();
+}
+
+bool RenameUnlessTaken(const QString& from, const QString& to) {
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return false;
+    throwError(error);
 }
 
 void StartWritingToDisk(const QString&) {

@@ -13,6 +13,9 @@ enum class StampForm {
     DateOnly,    // one file per day
 };
 
+// How far the number of a taken stamped name goes before the backup is a problem.
+constexpr int kMostNumbers = 9999;
+
 // base + " Date <date> Time <time>" or base + " <date>", then " (<number>)" when number is
 // above 1, then "." + ext when ext is not empty; the empty text for StampForm::None. The
 // number tells apart copies whose stamps are equal.

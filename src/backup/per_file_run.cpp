@@ -18,8 +18,6 @@ namespace {
 // New copies wait until a batch is full; then one flush puts the whole batch on disk before
 // any of it replaces an older backup, without paying for a flush per file.
 constexpr qint64 kBatchBytes = 256 * 1024 * 1024;
-// How far the number of a taken stamped name goes before the entry is a problem.
-constexpr int kMostNumbers = 9999;
 
 struct PendingEntry {
     EntryResult result;

@@ -56,8 +56,9 @@ public:
             return RunSummary{QCoreApplication::translate(
                                   "BackupRun", "Zip backup not made: no usable temporary folder."),
                               m_run.count(), 0, false};
-        m_archiveName = ArchiveFileName(m_options.stamp, m_options.stampForm, m_options.clock(),
-                                        m_options.locale);
+        m_stampTime = m_options.clock();
+        m_archiveName =
+            ArchiveFileName(m_options.stamp, m_options.stampForm, m_stampTime, m_options.locale);
         const QString problem = pack();
         if (!problem.isEmpty() && !m_run.stopped) {
             ++m_run.problems;
@@ -276,7 +277,7 @@ private:
 
     // Builds the archive under a temporary name from the base archive and the gathered files,
     // and puts it in place only when it holds what it must.
-    QString archive(const QString& archiver, const QString& archivePath) {
+    QString archive(const QString& archiver, QString archivePath) {
         const QString folder = QFileInfo(archivePath).path();
         RemoveLeftoverTemporaries(folder);
         m_temporary = NewTemporaryPath(folder, QStringLiteral(".zip"));
@@ -284,7 +285,7 @@ private:
         try {
             problem = build(archiver, archivePath);
             if (problem.isEmpty())
-                RenameOver(m_temporary, archivePath);
+                putInPlace(archivePath);
         } catch (const Failure& failure) {
             problem = failure.description();
         }
@@ -302,6 +303,26 @@ private:
         }
         remember(archivePath);
         return {};
+    }
+
+    // A run that makes a new name each time replaces no archive: where its stamped name is taken
+    // (by a run in the same second, or one before the clock went back), the archive takes the
+    // next free numbered name.
+    void putInPlace(QString& archivePath) {
+        if (!m_newNameEachRun) {
+            RenameOver(m_temporary, archivePath);
+            return;
+        }
+        const QString folder = EnsureTrailingSeparator(m_options.destinationFolder);
+        QString name = m_archiveName;
+        for (int number = 2; !RenameUnlessTaken(m_temporary, folder + name); ++number) {
+            if (number > kMostNumbers)
+                throw Failure(QStringLiteral("every numbered archive name is taken"));
+            name = ArchiveFileName(m_options.stamp, m_options.stampForm, m_stampTime,
+                                   m_options.locale, number);
+        }
+        m_archiveName = name;
+        archivePath = folder + name;
     }
 
     // Everything up to the checked temporary archive on disk; returns why it is not to be used.
@@ -515,6 +536,9 @@ private:
     const BackupOptions& m_options;
     ZipMemory* m_memory;
     QLockFile m_lock;
+    // "Create new file on backup": every run makes an archive of its own.
+    const bool m_newNameEachRun = m_options.stamp && m_options.stampForm == StampForm::DateAndTime;
+    QDateTime m_stampTime;
     QString m_archiveName;
     QString m_listFile;
     QString m_temporary; // the new archive until it is put in place

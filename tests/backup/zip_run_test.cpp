@@ -516,6 +516,29 @@ TEST_F(ZipRunTest, UnchangedFilesMakeNoNewArchive) {
     EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
 }
 
+// Runs in the same second, or after the clock went back, make stamped archive names that are
+// taken: the new archive gets a number and every earlier archive stays as it was.
+TEST_F(ZipRunTest, TakenStampedArchiveNameGetsANumberAndReplacesNothing) {
+    const QString file = source("x.txt", "first");
+    BackupOptions o = zipOptions();
+    o.entries = {file};
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    const QString stamped = "Backup Date Dec 7 2026 Time 01 05 09 PM";
+    const QStringList names = {stamped + ".zip", stamped + " (2).zip", stamped + " (3).zip"};
+    const QStringList contents = {"first", "second version", "third"};
+    for (const QString& content : contents) {
+        writeFile(file, content.toUtf8());
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+    }
+    EXPECT_EQ(namesIn("dest"), QStringList({names[1], names[2], names[0]}));
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(archivedContent(path("dest/" + names[i]), "x.txt"), contents[i]) << i;
+    EXPECT_EQ(historyLines(),
+              QStringList({savedLine(names[0]), savedLine(names[1]), savedLine(names[2])}));
+}
+
 // Where times are kept in whole seconds, a source rewritten with the same size within the
 // second its archive was made keeps every time it had: the next run packs it all the same.
 TEST_F(OneSecondFileSystemTest, ARewriteWithinTheSecondOfTheArchiveIsPacked) {
