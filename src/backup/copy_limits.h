@@ -1,0 +1,44 @@
+#pragma once
+
+#include "backup_folder.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// How many stamped copies of each file (or stamped archives) the runs keep, and for how many
+// days; 0: no limit of that kind.
+struct CopyLimits {
+    int copies = 0;
+    int days = 0;
+
+    bool any() const { return copies > 0 || days > 0; }
+    bool operator==(const CopyLimits&) const = default;
+};
+
+// What the limits do at now with the stamped backups of one file, or with the stamped archives.
+// Plain names ("<name> Backup.<ext>", "Backup.zip") are never removed and do not count. The
+// newest is never removed: newest names the copy just made, else it is the newest by stamp.
+// A stamp after now (the clock went back) is kept and counts as newest; one more than a day
+// after now stops all removal of these backups this time.
+struct PruneChoice {
+    QList<NamedBackup> remove;
+    bool farFuture = false;
+};
+PruneChoice ChooseRemovals(const QList<NamedBackup>& backups, const QString& newest,
+                           const CopyLimits& limits, const QDateTime& now);
+
+// What removing the chosen backups from a folder did.
+struct PruneOutcome {
+    QStringList removed;  // names
+    QStringList failures; // "<name>: <why>", each of them still there
+    bool farFuture = false;
+};
+// Removes what ChooseRemovals names, each only while it is still a regular file of that name;
+// one that is gone already is no failure.
+PruneOutcome PruneBackups(const BackupFolder& folder, const QList<NamedBackup>& backups,
+                          const QString& newest, const CopyLimits& limits, const QDateTime& now);
+
+// The history line of a removal: "<name> was deleted at <now> (keeping 5 copies / 30 days)".
+QString RemovalLine(const QString& name, const QString& now, const CopyLimits& limits);
