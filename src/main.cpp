@@ -3,6 +3,7 @@
 #include "app/translations.h"
 #include "cli/backup_now.h"
 #include "cli/command_line.h"
+#include "cli/versions_command.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -36,6 +37,10 @@ int main(int argc, char* argv[]) {
     }
     case CommandLine::Request::BackupNow:
         return BackupNow(out, errors);
+    case CommandLine::Request::Versions:
+        return ListVersions(commandLine, out, errors);
+    case CommandLine::Request::Restore:
+        return RestoreVersion(commandLine, out, errors);
     case CommandLine::Request::Window:
         break;
     }

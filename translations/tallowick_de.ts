@@ -249,6 +249,54 @@
         <source>Displays version information.</source>
         <translation>Zeigt die Versionsinformationen an.</translation>
     </message>
+    <message>
+        <source>--version needs the number of a version.</source>
+        <translation>--version braucht die Nummer einer Sicherung.</translation>
+    </message>
+    <message>
+        <source>List every backup of FILE, newest content first, one per line: its number, the time its content was last modified, its size in bytes and where it lies (an archive&apos;s member after a tab). Exit 0 when there is one, 1 when there is none.</source>
+        <translation>Jede Sicherung von DATEI auflisten, den neuesten Inhalt zuerst, eine je Zeile: ihre Nummer, die Zeit der letzten Änderung ihres Inhalts, ihre Größe in Bytes und wo sie liegt (das Mitglied eines Archivs nach einem Tabulator). Ende mit 0, wenn es eine gibt, mit 1, wenn es keine gibt.</translation>
+    </message>
+    <message>
+        <source>With --version N: restore backup N of FILE, as --versions numbers them, as a copy beside FILE, and print the path written. Exit 0 when it is written, 1 when not.</source>
+        <translation>Mit --version N: Sicherung N von DATEI, wie --versions sie nummeriert, als Kopie neben DATEI wiederherstellen und den geschriebenen Pfad ausgeben. Ende mit 0, wenn sie geschrieben ist, sonst mit 1.</translation>
+    </message>
+    <message>
+        <source>With --restore: write the copy at PATH, which must not exist yet.</source>
+        <translation>Mit --restore: die Kopie nach PFAD schreiben, der noch nicht bestehen darf.</translation>
+    </message>
+    <message>
+        <source>With --restore: write the backup over FILE itself, after keeping FILE&apos;s current content as a new backup.</source>
+        <translation>Mit --restore: die Sicherung über DATEI selbst schreiben, nachdem ihr jetziger Inhalt als neue Sicherung aufbewahrt ist.</translation>
+    </message>
+    <message>
+        <source>Only one of --backup-now, --versions and --restore at a time.</source>
+        <translation>Nur eine von --backup-now, --versions und --restore auf einmal.</translation>
+    </message>
+    <message>
+        <source>--to and --over go with --restore.</source>
+        <translation>--to und --over gehören zu --restore.</translation>
+    </message>
+    <message>
+        <source>Either --to or --over, not both.</source>
+        <translation>Entweder --to oder --over, nicht beide.</translation>
+    </message>
+    <message>
+        <source>--restore needs --version N.</source>
+        <translation>--restore braucht --version N.</translation>
+    </message>
+    <message>
+        <source>The version number must be 1 or more, not &quot;%1&quot;.</source>
+        <translation>Die Nummer der Sicherung muss 1 oder mehr sein, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>--to needs a path.</source>
+        <translation>--to braucht einen Pfad.</translation>
+    </message>
+    <message>
+        <source>FILE is empty.</source>
+        <translation>DATEI ist leer.</translation>
+    </message>
 </context>
 <context>
     <name>Countdown</name>
@@ -830,6 +878,29 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     <message>
         <source>Open %1</source>
         <translation>%1 öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>Versions</name>
+    <message>
+        <source>No backup of %1 was found.</source>
+        <translation>Keine Sicherung von %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>Version %1 may be another listed file&apos;s: the archive holds more than one file of this name.</source>
+        <translation>Sicherung %1 kann einer anderen Datei der Liste gehören: Das Archiv enthält mehr als eine Datei dieses Namens.</translation>
+    </message>
+    <message>
+        <source>%1 has no version %2: %3 backup(s) were found.</source>
+        <translation>%1 hat keine Sicherung %2: %3 Sicherung(en) gefunden.</translation>
+    </message>
+    <message>
+        <source>Not restored: %1</source>
+        <translation>Nicht wiederhergestellt: %1</translation>
+    </message>
+    <message>
+        <source>The history log could not be written: %1</source>
+        <translation>Das Verlaufsprotokoll konnte nicht geschrieben werden: %1</translation>
     </message>
 </context>
 </TS>

@@ -17,12 +17,18 @@ struct CommandLine {
     enum class Request {
         Window,    // no option: the window program
         BackupNow, // one backup run without a window
+        Versions,  // list the backups of file
+        Restore,   // restore version of file
         Exit,      // print text and exit with exitStatus
     };
     Request request = Request::Window;
     QString text;                 // with Exit: what to print, one or more lines
     bool toStandardError = false; // with Exit: an error goes to standard error
     int exitStatus = ExitSuccess;
+    QString file = {};   // with Versions and Restore
+    int version = 0;     // with Restore: the number --versions gives it, from 1
+    QString target = {}; // with Restore: where the copy goes; empty: beside file
+    bool over = false;   // with Restore: over file itself
 };
 
 // arguments as the process got them, the program's own name first.

@@ -1,3 +1,4 @@
+#include "core/path_routines.h"
 #include "core/settings_store.h"
 #include "scenario_support.h"
 #include "support/loop_drive.h"
@@ -266,8 +267,9 @@ TEST_F(CommandLineTest, InGermanItSpeaksGermanButLogsInEnglish) {
     const Finished help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("Sichert eine Liste von Dateien")) << help.out.toStdString();
-    EXPECT_TRUE(help.out.contains("--backup-now   Die gespeicherte Liste einmal"))
-        << help.out.toStdString();
+    for (const char* line : {"--backup-now +Die gespeicherte Liste einmal",
+                             "--versions <FILE> +Jede Sicherung von DATEI auflisten"})
+        EXPECT_TRUE(QRegularExpression(line).match(help.out).hasMatch()) << help.out.toStdString();
 
     storeMissingAndPresent();
     const Finished finished = run({"--backup-now"});
@@ -281,4 +283,129 @@ TEST_F(CommandLineTest, InGermanItSpeaksGermanButLogsInEnglish) {
     EXPECT_TRUE(history[0].startsWith("gone away.txt was not backed up at "));
     EXPECT_TRUE(history[0].endsWith(": source file not found"));
     EXPECT_TRUE(history[1].startsWith("present.txt was backup saved at "));
+}
+
+// A script gets a file's backups by number and one of them back: as a copy, at a path of its
+// choice, or over the file after its current content is kept.
+TEST_F(CommandLineTest, VersionsAndRestore) {
+    const QString file = work() + "/-odd name.txt";
+    writeFile(file, "first text");
+    store({{"Files", file + ";"}, {"Include Date", "On"}, {"BackupOption", "1"}});
+    ASSERT_EQ(run({"--backup-now"}).exitCode, 0);
+    writeFile(file, "second, longer text");
+    ASSERT_EQ(run({"--backup-now"}).exitCode, 0);
+    writeFile(file, "today");
+
+    // Named as listed, or by a path that leads to the same file.
+    const QRegularExpression line(
+        "^(\\d)\\t(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\\t(\\d+)\\t(.*)$");
+    for (const QString& named : {file, work() + "/../work/-odd name.txt"}) {
+        const Finished listed = run({"--versions", named});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        EXPECT_EQ(listed.err, "");
+        const QStringList lines = Lines(listed.out);
+        ASSERT_EQ(lines.size(), 2) << listed.out.toStdString();
+        const QRegularExpressionMatch newest = line.match(lines[0]);
+        const QRegularExpressionMatch oldest = line.match(lines[1]);
+        ASSERT_TRUE(newest.hasMatch() && oldest.hasMatch()) << listed.out.toStdString();
+        EXPECT_EQ(newest.captured(1), "1");
+        EXPECT_EQ(newest.captured(3), "19");
+        EXPECT_EQ(oldest.captured(1), "2");
+        EXPECT_EQ(oldest.captured(3), "10");
+        EXPECT_EQ(readFile(oldest.captured(4)), "first text");
+        EXPECT_TRUE(FileNameOf(oldest.captured(4)).startsWith("-odd name.txt Date "));
+    }
+
+    const Finished copy = run({"--restore", file, "--version", "2"});
+    EXPECT_EQ(copy.exitCode, 0) << copy.err.toStdString();
+    const QString restored = copy.out.trimmed();
+    EXPECT_TRUE(
+        QRegularExpression("^" + QRegularExpression::escape(work()) +
+                           "/-odd name \\(restored \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\)"
+                           "\\.txt$")
+            .match(restored)
+            .hasMatch())
+        << restored.toStdString();
+    EXPECT_EQ(readFile(restored), "first text");
+
+    const QString chosen = m_root.filePath("chosen.txt");
+    const Finished to = run({"--restore=" + file, "--version=1", "--to", chosen});
+    EXPECT_EQ(to.exitCode, 0) << to.err.toStdString();
+    EXPECT_EQ(to.out, chosen + "\n");
+    EXPECT_EQ(readFile(chosen), "second, longer text");
+    const Finished refused = run({"--restore", file, "--version", "2", "--to", chosen});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(Lines(refused.err), QStringList{"Not restored: " + chosen + " exists already"});
+    EXPECT_EQ(readFile(chosen), "second, longer text");
+
+    const Finished over = run({"--restore", file, "--over", "--version", "2"});
+    EXPECT_EQ(over.exitCode, 0) << over.err.toStdString();
+    EXPECT_EQ(over.out, file + "\n");
+    EXPECT_EQ(readFile(file), "first text");
+    const QStringList after = Lines(run({"--versions", file}).out);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(readFile(line.match(after[0]).captured(4)), "today");
+    const QStringList history = HistoryLines(temp());
+    ASSERT_GE(history.size(), 2);
+    EXPECT_TRUE(history.last().startsWith("-odd name.txt was restored from -odd name.txt Date "))
+        << history.last().toStdString();
+}
+
+// Members of the stored backup folder's archives are listed with the archive, a tab and the
+// member's name.
+TEST_F(CommandLineTest, VersionsInArchives) {
+    const QString source = work() + "/report.txt";
+    writeFile(source, "figures");
+    const QString zips = m_root.filePath("zips");
+    QDir().mkpath(zips);
+    store({{"Files", source + ";"}, {"Check1", "1"}, {"Path", zips}, {"Include Date", "Off"}});
+    ASSERT_EQ(run({"--backup-now"}).exitCode, 0);
+    const Finished listed = run({"--versions", source});
+    EXPECT_EQ(listed.exitCode, 0);
+    const QStringList fields = listed.out.trimmed().split(u'\t');
+    ASSERT_EQ(fields.size(), 5) << listed.out.toStdString();
+    EXPECT_EQ(fields[2], "7");
+    EXPECT_EQ(fields[3], zips + "/Backup.zip");
+    EXPECT_EQ(fields[4], "report.txt");
+    writeFile(source, "changed");
+    const Finished over = run({"--restore", source, "--version", "1", "--over"});
+    EXPECT_EQ(over.exitCode, 0) << over.err.toStdString();
+    EXPECT_EQ(readFile(source), "figures");
+}
+
+// Each bad request is one line on standard error: 2 for the options, 1 for what is not there.
+TEST_F(CommandLineTest, BadVersionRequests) {
+    const QString file = work() + "/notes.txt";
+    writeFile(file, "notes");
+    store({{"Files", file + ";"}, {"Include Date", "Off"}});
+    ASSERT_EQ(run({"--backup-now"}).exitCode, 0);
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"--restore", file, "--version", "0"}, 2, "1 or more"},
+        {{"--restore", file, "--version", "two"}, 2, "1 or more"},
+        {{"--restore", file, "--version"}, 2, "number of a version"},
+        {{"--restore", file}, 2, "--version N"},
+        {{"--restore"}, 2, "restore"},
+        {{"--versions"}, 2, "versions"},
+        {{"--versions", ""}, 2, "FILE is empty"},
+        {{"--restore", file, "--version", "1", "--to", "x", "--over"}, 2, "not both"},
+        {{"--versions", file, "--over"}, 2, "go with --restore"},
+        {{"--versions", file, "--backup-now"}, 2, "Only one"},
+        {{"--restore", file, "--version", "2"}, 1, "has no version 2: 1 backup(s)"},
+        {{"--versions", work() + "/other.txt"}, 1, "No backup of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Finished finished = run(c.arguments);
+        EXPECT_EQ(finished.exitCode, c.exitCode);
+        EXPECT_EQ(Lines(finished.err).size(), 1) << finished.err.toStdString();
+        EXPECT_TRUE(finished.err.contains(c.says)) << finished.err.toStdString();
+        EXPECT_EQ(finished.out, "");
+    }
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files),
+              QStringList({"notes.txt", "notes.txt Backup.txt"}));
 }
