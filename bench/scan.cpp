@@ -79,7 +79,7 @@ public:
         m_clock.start();
         return m_folder;
     }
-    bool openInDesktop(const QString&) override { return false; }
+    void openInDesktop(const QString&, const QString&) override {}
     bool openAddress(const QString&) override { return false; }
 
 private:

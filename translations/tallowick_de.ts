@@ -31,8 +31,16 @@
         <translation>Bitte Ordner auswählen:</translation>
     </message>
     <message>
-        <source>The folder &quot;%1&quot; could not be opened</source>
-        <translation>Der Ordner „%1“ konnte nicht geöffnet werden</translation>
+        <source>There is no backup folder to show: the field is empty.</source>
+        <translation>Es gibt keinen Sicherungsordner zum Anzeigen: Das Feld ist leer.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>Den Ordner „%1“ gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be opened: no application of this desktop opened it.</source>
+        <translation>Der Ordner „%1“ konnte nicht geöffnet werden: Kein Programm dieser Arbeitsumgebung hat ihn geöffnet.</translation>
     </message>
 </context>
 <context>
@@ -521,14 +529,6 @@ The backup list was left as it is.</source>
 
 Die Sicherungsliste bleibt unverändert.</translation>
     </message>
-    <message>
-        <source>No application could open the history log. It is the file:
-
-%1</source>
-        <translation>Kein Programm konnte das Verlaufsprotokoll öffnen. Es ist die Datei:
-
-%1</translation>
-    </message>
 </context>
 <context>
     <name>HistoryLog</name>
@@ -547,6 +547,85 @@ Die Sicherungsliste bleibt unverändert.</translation>
     <message>
         <source>it is linked to another file</source>
         <translation>es ist mit einer anderen Datei verknüpft</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryViewer</name>
+    <message>
+        <source>&amp;Problems only</source>
+        <translation>Nur &amp;Probleme</translation>
+    </message>
+    <message>
+        <source>&amp;Open in Text Editor</source>
+        <translation>Im Texteditor ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>History Log</source>
+        <translation>Verlaufsprotokoll</translation>
+    </message>
+    <message>
+        <source>History log lines</source>
+        <translation>Zeilen des Verlaufsprotokolls</translation>
+    </message>
+    <message>
+        <source>Find (Ctrl+F)</source>
+        <translation>Suchen (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Reading the history log...</source>
+        <translation>Das Verlaufsprotokoll wird gelesen...</translation>
+    </message>
+    <message>
+        <source>The history log cannot be read: %1</source>
+        <translation>Das Verlaufsprotokoll kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not found.</source>
+        <translation>„%1“ wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>No problems in the history log.</source>
+        <translation>Keine Probleme im Verlaufsprotokoll.</translation>
+    </message>
+    <message>
+        <source>The history log is empty.</source>
+        <translation>Das Verlaufsprotokoll ist leer.</translation>
+    </message>
+    <message>
+        <source>%1 lines with problems</source>
+        <translation>%1 Zeilen mit Problemen</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1 Zeilen</translation>
+    </message>
+    <message>
+        <source>No application could open the history log. It is the file:
+
+%1</source>
+        <translation>Kein Programm konnte das Verlaufsprotokoll öffnen. Es ist die Datei:
+
+%1</translation>
+    </message>
+    <message>
+        <source>1 line with a problem</source>
+        <translation>1 Zeile mit einem Problem</translation>
+    </message>
+    <message>
+        <source>1 line</source>
+        <translation>1 Zeile</translation>
     </message>
 </context>
 <context>
@@ -650,6 +729,10 @@ Die Sicherungsliste bleibt unverändert.</translation>
     <message>
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
         <translation>Soll dieses Programm den Ordner öffnen, in dem diese Beispieldateien liegen (damit Sie sie ansehen können, bevor Sie mit ihnen arbeiten)?</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be opened: no application of this desktop opened it.</source>
+        <translation>Der Ordner „%1“ konnte nicht geöffnet werden: Kein Programm dieser Arbeitsumgebung hat ihn geöffnet.</translation>
     </message>
 </context>
 <context>

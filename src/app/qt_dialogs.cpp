@@ -1,5 +1,8 @@
 #include "qt_dialogs.h"
 
+#include "app/desktop_opener.h"
+#include "core/product_name.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -46,8 +49,11 @@ QString QtDialogs::chooseFolder(const QString& prompt, const QString& startFolde
     return QFileDialog::getExistingDirectory(m_owner, prompt, startFolder);
 }
 
-bool QtDialogs::openInDesktop(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+void QtDialogs::openInDesktop(const QString& path, const QString& failureMessage) {
+    QWidget* owner = m_owner;
+    OpenInDesktop(path, owner, [owner, failureMessage] {
+        ShowWithoutWaiting(owner, QMessageBox::NoIcon, failureMessage, ApplicationTitle());
+    });
 }
 
 bool QtDialogs::openAddress(const QString& address) {

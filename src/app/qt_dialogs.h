@@ -17,7 +17,7 @@ public:
                     const QString& proposed) override;
     QStringList chooseFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& prompt, const QString& startFolder) override;
-    bool openInDesktop(const QString& path) override;
+    void openInDesktop(const QString& path, const QString& failureMessage) override;
     bool openAddress(const QString& address) override;
 
 private:

@@ -137,6 +137,12 @@ void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& di
                              "Would you like this software to open the folder where these sample "
                              "files are stored (so that you can view them before working with "
                              "them)?"),
-                         ApplicationTitle()))
-        dialogs.openInDesktop(listCopies ? UserSampleFolder() : SampleFolder(programFolder));
+                         ApplicationTitle())) {
+        const QString folder = listCopies ? UserSampleFolder() : SampleFolder(programFolder);
+        dialogs.openInDesktop(
+            folder,
+            QCoreApplication::translate("SampleFiles", "The folder \"%1\" could not be opened: "
+                                                       "no application of this desktop opened it.")
+                .arg(folder));
+    }
 }

@@ -23,8 +23,9 @@ public:
     virtual QStringList chooseFiles(const QString& title, const QString& filter) = 0;
     // The folder picker opened at startFolder; the empty text when cancelled.
     virtual QString chooseFolder(const QString& prompt, const QString& startFolder) = 0;
-    // Opens a file or folder in the desktop's own application; false when that failed.
-    virtual bool openInDesktop(const QString& path) = 0;
+    // Opens a file or folder in the desktop's own application; when no application opens it,
+    // shows failureMessage as a plain message (at once, or once the desktop has said so).
+    virtual void openInDesktop(const QString& path, const QString& failureMessage) = 0;
     // Opens a web address in the desktop's browser.
     virtual bool openAddress(const QString& address) = 0;
 };

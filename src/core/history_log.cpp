@@ -88,6 +88,14 @@ void appendLineBytes(QByteArray& bytes, const QString& line) {
 }
 } // namespace
 
+QString DecodeHistoryLine(QByteArrayView bytes) {
+#ifdef Q_OS_WIN
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
 QString AppendHistoryLine(const QString& logPath, const QString& line) {
     return AppendHistoryLines(logPath, {line});
 }

@@ -31,6 +31,9 @@ QString FormOldHistoryLogPath(const QString& logPath);
 // system's wording of why it could not be moved is returned then, else nothing.
 QString AppendHistoryLine(const QString& logPath, const QString& line);
 
+// One line of the log as text, from its bytes without the line end.
+QString DecodeHistoryLine(QByteArrayView bytes);
+
 // Appends several lines in one write, so they too stay whole and together.
 QString AppendHistoryLines(const QString& logPath, const QStringList& lines);
 

@@ -8,10 +8,10 @@
 #include "core/history_log.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
+#include "history_viewer.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -19,6 +19,7 @@ HistoryController::HistoryController(QAbstractButton* view, QAbstractButton* cop
                                      QAbstractButton* clear, BackupListModel& list,
                                      Dialogs& dialogs, FailureReporter& reporter, QObject* parent)
     : QObject(parent)
+    , m_window(view->window())
     , m_list(list)
     , m_dialogs(dialogs)
     , m_reporter(reporter) {
@@ -29,7 +30,9 @@ HistoryController::HistoryController(QAbstractButton* view, QAbstractButton* cop
 
 void HistoryController::viewHistoryLog() {
     StepGuard guard(FailureLocation::ViewHistory, m_reporter);
-    if (guard.test(100, [&] { return !FileExists(m_logPath); })) {
+    if (guard.test(100, [&] {
+            return !FileExists(m_logPath) && !FileExists(FormOldHistoryLogPath(m_logPath));
+        })) {
         guard.step(102, [&] {
             m_dialogs.showMessage(tr("There isn't a history to view because actions "
                                      "have not been performed yet."),
@@ -37,17 +40,12 @@ void HistoryController::viewHistoryLog() {
         });
         return;
     }
-    bool opened = false;
-    guard.step(104, [&] { opened = m_dialogs.openInDesktop(m_logPath); });
-    if (opened)
-        return;
-    // A desktop without a viewer for text files is no fault of the program's: say where the
-    // log is, so it can be opened some other way.
-    guard.step(106, [&] {
-        m_dialogs.showWarning(tr("No application could open the history log. It is "
-                                 "the file:\n\n%1")
-                                  .arg(QDir::toNativeSeparators(m_logPath)),
-                              ApplicationTitle());
+    guard.step(104, [&] {
+        if (!m_viewer)
+            m_viewer = new HistoryViewer(m_logPath, m_dialogs, m_window);
+        m_viewer->show();
+        m_viewer->raise();
+        m_viewer->activateWindow();
     });
 }
 

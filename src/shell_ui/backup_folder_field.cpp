@@ -5,11 +5,13 @@
 #include "core/failure_locations.h"
 #include "core/path_routines.h"
 #include "core/platform.h"
+#include "core/product_name.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -78,10 +80,20 @@ void BackupFolderField::browse() {
 
 void BackupFolderField::viewFolder() {
     StepGuard guard(FailureLocation::ViewFolder, m_reporter);
+    // What stands in the way is the person's to mend, so it is said plainly: no failure report.
     guard.step(100, [&] {
         const QString shown = folder();
-        if (!m_dialogs.openInDesktop(shown))
-            throw Failure(tr("The folder \"%1\" could not be opened").arg(shown));
+        if (shown.trimmed().isEmpty())
+            m_dialogs.showMessage(tr("There is no backup folder to show: the field is empty."),
+                                  ApplicationTitle());
+        else if (!QFileInfo(shown).isDir())
+            m_dialogs.showMessage(tr("The folder \"%1\" does not exist.").arg(shown),
+                                  ApplicationTitle());
+        else
+            m_dialogs.openInDesktop(
+                shown, tr("The folder \"%1\" could not be opened: no application of this "
+                          "desktop opened it.")
+                           .arg(shown));
     });
 }
 

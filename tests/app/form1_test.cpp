@@ -3,6 +3,7 @@
 #include "backup_list/backup_list_model.h"
 #include "core/settings_store.h"
 #include "history/history_controller.h"
+#include "history/history_lines.h"
 #include "scheduler/scheduler_controller.h"
 #include "scheduler/status_frame.h"
 #include "shell_ui/chrome_controller.h"
@@ -361,8 +362,11 @@ TEST_F(Form1Test, HistoryCommands) {
 
     writeFile(log, "a.txt was backup saved at now\r\nb.txt was backup saved at now\r\n");
     child<QPushButton>("PushButton3")->click();
-    ASSERT_EQ(dialogs.ofKind("open").size(), 1);
-    EXPECT_EQ(dialogs.ofKind("open")[0].text, log);
+    HistoryViewer* viewer = window->testSeam().history.viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->window(), viewer); // a window of its own, beside the main one
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->lines().rowCount() == 2; }, 10000));
     child<QPushButton>("PushButton8")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               "a.txt was backup saved at now\r\nb.txt was backup saved at now\r\n");
@@ -377,6 +381,7 @@ TEST_F(Form1Test, HistoryCommands) {
     EXPECT_EQ(window->testSeam().backupList.count(), 0);
     EXPECT_EQ(dialogs.ofKind("question").last().text,
               "Are you sure you want to delete the history log and start over?");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->lines().rowCount() == 0; }, 10000));
     EXPECT_TRUE(reporter.reports.isEmpty());
 }
 
@@ -418,9 +423,6 @@ TEST_F(Form1Test, ChromeCommands) {
     EXPECT_EQ(dialogs.ofKind("folder").last().extra, "/srv/backups");
     EXPECT_EQ(text5->text(), "/"); // a root keeps its single separator
 
-    text5->setText("/with space/");
-    child<QPushButton>("PushButton2")->click();
-    EXPECT_EQ(dialogs.ofKind("open").last().text, "/with space/");
     // Enter presses the focused button, as Space does.
     child<QPushButton>("PushButton11")->setFocus();
     QTest::keyClick(child<QPushButton>("PushButton11"), Qt::Key_Return);

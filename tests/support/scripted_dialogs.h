@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dialogs.h"
+#include "core/product_name.h"
 
 #include <QList>
 #include <QQueue>
@@ -14,7 +15,7 @@ public:
             kind; // "message", "warning", "question", "text", "files", "folder", "open", "address"
         QString text;
         QString caption;
-        QString extra; // proposed answer, filter or start folder
+        QString extra; // proposed answer, filter, start folder or failure message
     };
 
     void showMessage(const QString& text, const QString& caption) override {
@@ -40,9 +41,10 @@ public:
         shown.append({"folder", prompt, {}, startFolder});
         return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
-    bool openInDesktop(const QString& path) override {
-        shown.append({"open", path, {}, {}});
-        return openSucceeds;
+    void openInDesktop(const QString& path, const QString& failureMessage) override {
+        shown.append({"open", path, {}, failureMessage});
+        if (!openSucceeds)
+            showMessage(failureMessage, ApplicationTitle());
     }
     bool openAddress(const QString& address) override {
         shown.append({"address", address, {}, {}});
@@ -62,5 +64,5 @@ public:
     QQueue<QString> textAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
-    bool openSucceeds = true; // what openInDesktop answers
+    bool openSucceeds = true; // whether openInDesktop finds an application
 };
