@@ -91,6 +91,8 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
         ui->ListView1, ui->PushButton7, ui->PushButton4, ui->PushButton9, ui->PushButton10, *m_list,
         *m_settings, m_dialogs, m_reporter, *m_busy, ProgramFolder(), this);
 
+    // The window first: a tray host that hangs on the session bus would hold it back.
+    m_tray->holdBackUntilPainted(*this);
     connect(m_tray, &TrayIcon::leftClicked, this, [this] {
         if (isHidden() || isMinimized())
             restoreFromTray();

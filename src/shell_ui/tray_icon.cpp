@@ -2,7 +2,11 @@
 
 #include "core/product_name.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -36,7 +40,7 @@ QIcon ProgramWarningIcon() {
 
 TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent)
-    , m_icon(new QSystemTrayIcon(ProgramIcon(), this))
+    , m_shownIcon(ProgramIcon())
     , m_title(kProductName) {
     updateToolTip();
     // Named after the window's title: "Restore" would read as getting files back.
@@ -49,8 +53,16 @@ TrayIcon::TrayIcon(QObject* parent)
     connect(m_autoBackupSwitch, &QAction::triggered, this, &TrayIcon::autoBackupSwitchRequested);
     m_menu.addSeparator();
     connect(m_menu.addAction(tr("Exit")), &QAction::triggered, this, &TrayIcon::exitRequested);
-    m_icon->setContextMenu(&m_menu);
+}
 
+TrayIcon::~TrayIcon() {
+    setInTray(false);
+}
+
+void TrayIcon::makeIcon() {
+    m_icon = new QSystemTrayIcon(m_shownIcon, this);
+    m_icon->setToolTip(m_shownTip);
+    m_icon->setContextMenu(&m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // The second click of a double click is a release of the left button too.
@@ -60,17 +72,38 @@ TrayIcon::TrayIcon(QObject* parent)
                     Q_EMIT rightClicked();
             });
     connect(m_icon, &QSystemTrayIcon::messageClicked, this, &TrayIcon::messageClicked);
-}
-
-TrayIcon::~TrayIcon() {
-    setInTray(false);
+    m_icon->setVisible(m_inTray);
 }
 
 void TrayIcon::setInTray(bool show) {
     if (show == m_inTray)
         return;
     m_inTray = show;
-    m_icon->setVisible(show);
+    if (m_icon)
+        m_icon->setVisible(show);
+    else if (show && !m_heldBack)
+        makeIcon();
+}
+
+void TrayIcon::holdBackUntilPainted(QWidget& window) {
+    if (m_icon)
+        return;
+    m_heldBack = true;
+    window.installEventFilter(this);
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && m_heldBack) {
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen: the wait for the tray may be long.
+        QTimer::singleShot(0, this, [this] {
+            QGuiApplication::sync();
+            m_heldBack = false;
+            if (m_inTray && !m_icon)
+                makeIcon();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayIcon::setAutoBackupOn(bool on) {
@@ -78,7 +111,7 @@ void TrayIcon::setAutoBackupOn(bool on) {
 }
 
 QString TrayIcon::toolTip() const {
-    return m_icon->toolTip();
+    return m_shownTip;
 }
 
 void TrayIcon::setToolTip(const QString& tip) {
@@ -96,7 +129,7 @@ void TrayIcon::setLastResult(const QString& result, bool problems) {
     updateToolTip();
     if (problems != m_showsProblems) {
         m_showsProblems = problems;
-        m_icon->setIcon(problems ? ProgramWarningIcon() : ProgramIcon());
+        setIcon(problems ? ProgramWarningIcon() : ProgramIcon());
     }
 }
 
@@ -106,15 +139,20 @@ void TrayIcon::updateToolTip() {
         lines.append(m_schedule);
     if (!m_lastResult.isEmpty())
         lines.append(tr("Last backup: %1").arg(m_lastResult));
-    m_icon->setToolTip(lines.join(QLatin1Char('\n')));
+    m_shownTip = lines.join(QLatin1Char('\n'));
+    if (m_icon)
+        m_icon->setToolTip(m_shownTip);
 }
 
 QIcon TrayIcon::icon() const {
-    return m_icon->icon();
+    return m_shownIcon;
 }
 
 void TrayIcon::setIcon(const QIcon& icon) {
-    if (!icon.isNull())
+    if (icon.isNull())
+        return;
+    m_shownIcon = icon;
+    if (m_icon)
         m_icon->setIcon(icon);
 }
 
@@ -122,10 +160,15 @@ void TrayIcon::showBalloon(const QString& tip, const QString& title, int showSec
                            bool showOnce) {
     if (showOnce && m_onceCount >= 1)
         return;
+    if (showOnce)
+        ++m_onceCount;
+    // Out of the tray there is nothing to show it from.
+    if (!m_inTray)
+        return;
+    if (!m_icon)
+        makeIcon();
     // The tray takes the balloon away itself after its timeout: nobody waits for it here.
     const int milliseconds = showSeconds > 0 ? std::min(showSeconds, INT_MAX / 1000) * 1000
                                              : kDefaultBalloonMilliseconds;
     m_icon->showMessage(title, tip, QSystemTrayIcon::NoIcon, milliseconds);
-    if (showOnce)
-        ++m_onceCount;
 }

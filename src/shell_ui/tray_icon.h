@@ -14,6 +14,9 @@ QIcon ProgramWarningIcon();
 
 // The program's icon in the notification area (the form's tray control): its tip, its
 // balloons, its menu and the clicks on it.
+//
+// The icon itself is made only when it is first wanted in the tray: making it asks the session
+// bus for a tray host, and a host that hangs holds up whoever asks.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +26,9 @@ public:
     // Whether the icon is wanted in the tray; setting the present value does nothing.
     bool isInTray() const { return m_inTray; }
     void setInTray(bool show);
+    // Holds the icon back until window has been painted once, so that the window is on the
+    // screen before anything waits for the tray; a balloon makes the icon at once.
+    void holdBackUntilPainted(QWidget& window);
 
     // The tip's first line, the program's name; the schedule and the last result follow it.
     QString toolTip() const;
@@ -64,10 +70,17 @@ public:
     };
     TestSeam testSeam() const { return {m_onceCount}; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void makeIcon();
     void updateToolTip();
 
-    QSystemTrayIcon* m_icon;
+    QSystemTrayIcon* m_icon = nullptr; // made when first wanted in the tray
+    bool m_heldBack = false;
+    QIcon m_shownIcon;
+    QString m_shownTip;
     QMenu m_menu;
     QAction* m_autoBackupSwitch;
     QString m_title;

@@ -255,7 +255,7 @@ bool DesktopSession::startXServer() {
     return true;
 }
 
-bool DesktopSession::startAccessibility() {
+bool DesktopSession::startSessionBus() {
     const auto address =
         startAndReadLine(QStringLiteral("dbus-daemon"), QStringLiteral("dbus-daemon"),
                          {"--session", "--nofork", "--print-address=1"});
@@ -264,6 +264,12 @@ bool DesktopSession::startAccessibility() {
         return false;
     }
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), *address);
+    return true;
+}
+
+bool DesktopSession::startAccessibility() {
+    if (!startSessionBus())
+        return false;
     m_environment.remove(QStringLiteral("NO_AT_BRIDGE"));
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     startProgram(QStringLiteral("at-spi-bus-launcher"),
@@ -281,6 +287,17 @@ bool DesktopSession::startAccessibility() {
         return false;
     }
     return true;
+}
+
+ChildProcess* DesktopSession::startHungService(const QString& name) {
+    const auto ready =
+        startAndReadLine(QStringLiteral("hung-service"), QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(HUNG_SERVICE_SCRIPT), name});
+    if (ready != QStringLiteral("ready")) {
+        fail(QStringLiteral("The hung stand-in for %1 did not start.").arg(name));
+        return nullptr;
+    }
+    return m_processes.back().get();
 }
 
 ChildProcess* DesktopSession::startNotificationService(const QString& record) {

@@ -143,6 +143,12 @@ public:
     // One value of the program's group in the settings file; empty when missing.
     QString setting(const QString& key) const;
 
+    // Starts a session bus for the programs started from then on; false with error() when not.
+    bool startSessionBus();
+    // Starts a stand-in that owns name on that session bus and never answers a call; when it
+    // ends, the bus answers every waiting call with an error. Nothing, with error(), when it did
+    // not start.
+    ChildProcess* startHungService(const QString& name);
     // Starts a session bus and the accessibility bus, so that the programs started from then on
     // can be read and pressed as a screen reader does; false with error() when not.
     bool startAccessibility();

@@ -12,6 +12,24 @@ TEST_F(DesktopTest, AWindowManagerCloseRequestEndsTheProgram) {
     EXPECT_EQ(program.waitForExit(), 0);
 }
 
+// Making the tray icon asks the session bus for a tray host; a host that hangs there does not
+// keep the window from the screen. Once it is gone, the icon comes in the X desktop's tray.
+TEST_F(DesktopTest, ATrayHostHungOnTheSessionBusDoesNotHoldTheWindowBack) {
+    ASSERT_TRUE(session.startSessionBus()) << session.error().toStdString();
+    ChildProcess* host = session.startHungService("org.kde.StatusNotifierWatcher");
+    ASSERT_TRUE(host) << session.error().toStdString();
+    session.writeSettings("[Tallowick]\nStartStopState=Off\n");
+    ChildProcess& program = session.startTallowick();
+    const auto window = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(session.windowState(*window), WindowState::Shown);
+    EXPECT_FALSE(session.trayIcon(program.pid())); // still waiting for the bus
+    host->stop();
+    EXPECT_TRUE(session.waitForTrayIcon(program.pid()));
+    session.closeWindow(*window);
+    EXPECT_EQ(program.waitForExit(), 0);
+}
+
 TEST_F(DesktopTest, ClosingStoresTheList) {
     const QString list = session.root() + "/first.txt;" + session.root() + "/second.txt;";
     for (const QString& file : list.split(u';', Qt::SkipEmptyParts))

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@ QSystemTrayIcon* TrayIconOf(TrayIcon& tray) {
 TEST(TrayIconTest, StartsOutOfTheTrayWithTheProgramIconAndName) {
     TrayIcon tray;
     EXPECT_FALSE(tray.isInTray());
-    EXPECT_FALSE(TrayIconOf(tray)->isVisible());
+    EXPECT_EQ(TrayIconOf(tray), nullptr); // nothing asked of the desktop yet
     EXPECT_EQ(tray.toolTip(), "Tallowick");
     const QList<QSize> sizes = tray.icon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)))
@@ -45,8 +47,36 @@ TEST(TrayIconTest, InTraySwitchesTheIconAndKeepsTipAndIcon) {
     EXPECT_EQ(tray.toolTip(), "after");
 }
 
+// Held back for a window, the icon comes once the window has been painted, or at once for a
+// balloon; what was set meanwhile is on it.
+TEST(TrayIconTest, AHeldBackIconComesAfterTheWindowIsPaintedOrWithABalloon) {
+    for (const bool balloon : {false, true}) {
+        SCOPED_TRACE(balloon ? "balloon" : "window painted");
+        QWidget window;
+        TrayIcon tray;
+        tray.holdBackUntilPainted(window);
+        tray.setInTray(true);
+        tray.setSchedule("Next backup at 14:05:30");
+        tray.setLastResult("Auto Backup finished with 1 problem(s) at noon", true);
+        EXPECT_EQ(TrayIconOf(tray), nullptr);
+        if (balloon) {
+            tray.showBalloon("text", "Tallowick", 5, false);
+        } else {
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return TrayIconOf(tray) != nullptr; }));
+        }
+        ASSERT_NE(TrayIconOf(tray), nullptr);
+        EXPECT_TRUE(TrayIconOf(tray)->isVisible());
+        EXPECT_EQ(TrayIconOf(tray)->toolTip(), tray.toolTip());
+        EXPECT_EQ(TrayIconOf(tray)->icon().cacheKey(), tray.icon().cacheKey());
+        EXPECT_EQ(TrayIconOf(tray)->contextMenu(), tray.contextMenu());
+    }
+}
+
 TEST(TrayIconTest, ANullIconLeavesThePresentOne) {
     TrayIcon tray;
+    tray.setInTray(true);
     QPixmap red(16, 16);
     red.fill(Qt::red);
     const QIcon redIcon(red);
@@ -105,6 +135,7 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
     QSignalSpy autoBackupSwitch(&tray, &TrayIcon::autoBackupSwitchRequested);
     QSignalSpy exit(&tray, &TrayIcon::exitRequested);
     QSignalSpy messageClicked(&tray, &TrayIcon::messageClicked);
+    tray.setInTray(true);
     const QList<std::pair<QString, QSignalSpy*>> commands = {
         {"Open Tallowick", &openWindow},
         {"Backup Now", &backupNow},
