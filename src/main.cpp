@@ -7,10 +7,52 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMutex>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+namespace {
+// What Qt says while the window's application is made, held back until it is made.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage> g_heldMessages;
+QMutex g_heldMessagesMutex; // Qt's own threads may speak meanwhile
+
+// Qt ends the process from inside the application's constructor when the display it is told to
+// use cannot be opened (one that has gone, or refuses us): the same one line as no display
+// then, instead of Qt's lines and an abort.
+void HoldOrEndWithoutDisplay(QtMsgType type, const QMessageLogContext& context,
+                             const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(NoGraphicalSessionText()));
+        std::_Exit(ExitProblem);
+    }
+    const QMutexLocker lock(&g_heldMessagesMutex);
+    g_heldMessages.append({type, context.category, text});
+}
+
+std::unique_ptr<QApplication> MakeWindowApplication(int& argc, char* argv[]) {
+    const QtMessageHandler previous = qInstallMessageHandler(HoldOrEndWithoutDisplay);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    QList<HeldMessage> held;
+    {
+        const QMutexLocker lock(&g_heldMessagesMutex);
+        held.swap(g_heldMessages);
+    }
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+    return application;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -22,7 +64,7 @@ int main(int argc, char* argv[]) {
     const bool showsWindow =
         commandLine.request == CommandLine::Request::Window && HasGraphicalSession();
     const std::unique_ptr<QCoreApplication> application =
-        showsWindow ? std::make_unique<QApplication>(argc, argv)
+        showsWindow ? MakeWindowApplication(argc, argv)
                     : std::make_unique<QCoreApplication>(argc, argv);
     InstallTranslator(*application, QLocale());
 

@@ -56,13 +56,16 @@ protected:
         return missing;
     }
 
-    // Runs the program of the build with no display and no Qt platform chosen.
-    Finished run(const QStringList& arguments, const QString& platform = {}) {
+    // Runs the program of the build with no display and no Qt platform chosen, unless given.
+    Finished run(const QStringList& arguments, const QString& platform = {},
+                 const QString& display = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
             environment.remove(QString::fromLatin1(name));
         if (!platform.isEmpty())
             environment.insert("QT_QPA_PLATFORM", platform);
+        if (!display.isEmpty())
+            environment.insert(platform == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY", display);
         environment.insert("HOME", home());
         environment.insert("XDG_CONFIG_HOME", TestEnvironment::configFolder());
         environment.insert("TEMP", temp());
@@ -115,10 +118,17 @@ TEST_F(CommandLineTest, AnUnknownOptionOrArgumentIsAUsageError) {
 }
 
 TEST_F(CommandLineTest, TheWindowWithoutADisplaySaysSoInOneLine) {
-    // No platform chosen, and the X11 platform chosen with no X server to reach.
-    for (const QString platform : {"", "xcb", "wayland;xcb"}) {
-        SCOPED_TRACE(platform.toStdString());
-        const Finished finished = run({}, platform);
+    struct Case {
+        QString platform;
+        QString display; // named, but nothing answers there
+    };
+    const Case cases[] = {
+        {"", ""},      {"xcb", ""},        {"wayland;xcb", ""},
+        {"", ":4711"}, {"xcb", ":4711.0"}, {"wayland", "gone-wayland-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.platform + " " + c.display).toStdString());
+        const Finished finished = run({}, c.platform, c.display);
         EXPECT_EQ(finished.exitCode, 1);
         const QStringList lines = Lines(finished.err);
         ASSERT_EQ(lines.size(), 1) << finished.err.toStdString();
