@@ -19,6 +19,16 @@ enum class DestinationChoice {
     FileFolder,  // the folder that holds each file
 };
 
+// How many stamped copies of each file (or stamped archives) the runs keep, and for how many
+// days; 0: no limit of that kind.
+struct CopyLimits {
+    int copies = 0;
+    int days = 0;
+
+    bool any() const { return copies > 0 || days > 0; }
+    bool operator==(const CopyLimits&) const = default;
+};
+
 // Everything one run needs, copied on the UI thread when the run starts.
 struct BackupOptions {
     QStringList entries;
@@ -40,6 +50,8 @@ struct BackupOptions {
     RunMemory* memory = nullptr;
     // The stored MountRecord of the last run that reached the backup folder; empty: none.
     QString mountRecord;
+    // Applied only where the run stamps its backups.
+    CopyLimits limits;
 
     // Whether the run puts its backups into destinationFolder.
     bool usesFixedFolder() const {

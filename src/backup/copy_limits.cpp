@@ -90,7 +90,7 @@ PruneOutcome PruneBackups(const BackupFolder& folder, const QList<NamedBackup>& 
             if (removeRegularFile(folder.pathOf(backup)) == Removal::Removed)
                 outcome.removed.append(backup.name);
         } catch (const Failure& failure) {
-            outcome.failures.append(backup.name % QStringLiteral(": ") % failure.description());
+            outcome.failures.append(NotRemoved{backup.name, failure.description()});
         }
     }
     return outcome;

@@ -1,21 +1,12 @@
 #pragma once
 
 #include "backup_folder.h"
+#include "backup_options.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// How many stamped copies of each file (or stamped archives) the runs keep, and for how many
-// days; 0: no limit of that kind.
-struct CopyLimits {
-    int copies = 0;
-    int days = 0;
-
-    bool any() const { return copies > 0 || days > 0; }
-    bool operator==(const CopyLimits&) const = default;
-};
 
 // What the limits do at now with the stamped backups of one file, or with the stamped archives.
 // Plain names ("<name> Backup.<ext>", "Backup.zip") are never removed and do not count. The
@@ -29,10 +20,17 @@ struct PruneChoice {
 PruneChoice ChooseRemovals(const QList<NamedBackup>& backups, const QString& newest,
                            const CopyLimits& limits, const QDateTime& now);
 
+// A chosen backup that could not be removed, and why; it is still there.
+struct NotRemoved {
+    QString name;
+    QString reason;
+    bool operator==(const NotRemoved&) const = default;
+};
+
 // What removing the chosen backups from a folder did.
 struct PruneOutcome {
-    QStringList removed;  // names
-    QStringList failures; // "<name>: <why>", each of them still there
+    QStringList removed; // names
+    QList<NotRemoved> failures;
     bool farFuture = false;
 };
 // Removes what ChooseRemovals names, each only while it is still a regular file of that name;

@@ -4,6 +4,7 @@
 #include "file_states.h"
 #include "run_context.h"
 #include "run_memory.h"
+#include "run_pruning.h"
 #include "temporary_files.h"
 
 #include <QHash>
@@ -205,13 +206,21 @@ private:
         QStringList lines;
         for (PendingEntry& entry : m_batch) {
             EntryResult& result = entry.result;
-            if (result.upToDate)
-                continue; // the log records copies made and problems
+            if (result.upToDate) {
+                // The log records copies made and problems.
+                if (m_pruning.prunesUnchanged())
+                    m_pruning.pruneCopies(entry.folder, entry.name, FileNameOf(result.destination),
+                                          false, now, lines);
+                continue;
+            }
             if (result.ok)
                 install(entry, flushProblem);
             const QString& name = entry.name;
             if (result.ok) {
                 lines.append(name % QStringLiteral(" was backup saved at ") % now);
+                // Only once the new copy is on disk under its name.
+                m_pruning.pruneCopies(entry.folder, name, FileNameOf(result.destination), true, now,
+                                      lines);
             } else {
                 ++m_run.problems;
                 lines.append(name % QStringLiteral(" was not backed up at ") % now %
@@ -265,6 +274,7 @@ private:
 
     RunContext& m_run;
     const BackupOptions& m_options;
+    RunPruning m_pruning{m_run};
     const QString m_fixedFolder = EnsureTrailingSeparator(m_options.destinationFolder);
     // "Create new file on backup": every run makes a name of its own.
     const bool m_newNameEachRun = m_options.stamp && m_options.stampForm == StampForm::DateAndTime;

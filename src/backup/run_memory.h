@@ -1,11 +1,15 @@
 #pragma once
 
+#include "backup_options.h"
 #include "file_copy.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The last copy a per-file run made of one source, where each run makes a new name.
 struct RememberedCopy {
@@ -29,6 +33,11 @@ struct RunMemory {
     // By source path and destination folder (see PerFileMemoryKey).
     QHash<QString, RememberedCopy> perFile;
     ZipMemory zip;
+    // The limits the last run applied; none: it applied none. Files that got no new copy are
+    // pruned once when they differ from this run's.
+    std::optional<CopyLimits> prunedWith;
+    // The files and folders whose copies pruning has said it leaves alone, to say it once.
+    QSet<QString> pruningNotices;
 };
 
 inline QString PerFileMemoryKey(const QString& source, const QString& folder) {

@@ -5,6 +5,7 @@
 #include "file_states.h"
 #include "run_context.h"
 #include "run_memory.h"
+#include "run_pruning.h"
 #include "temporary_files.h"
 #include "work_folder.h"
 
@@ -86,8 +87,11 @@ private:
         if (!IsFolder(folder))
             return QStringLiteral("destination folder not found");
         const QString archivePath = folder + m_archiveName;
-        if (upToDate(archivePath))
+        if (upToDate(archivePath)) {
+            if (m_pruning.prunesUnchanged())
+                pruneArchives(FileNameOf(m_memory->archivePath), false);
             return {};
+        }
         const QString archiver = FindArchiver(m_options.programFolder);
         if (archiver.isEmpty())
             return QStringLiteral("the archiver 7za was not found");
@@ -302,7 +306,19 @@ private:
                                 m_run.now() + QStringLiteral(": ") + m_warning);
         }
         remember(archivePath);
+        // An archive without some entry's file leaves the older ones holding it.
+        if (m_warning.isEmpty() && m_results.size() == m_run.count() &&
+            std::all_of(m_results.cbegin(), m_results.cend(),
+                        [](const EntryResult& result) { return result.ok; }))
+            pruneArchives(m_archiveName, true);
         return {};
+    }
+
+    void pruneArchives(const QString& newest, bool madeNow) {
+        QStringList lines;
+        m_pruning.pruneArchives(EnsureTrailingSeparator(m_options.destinationFolder), newest,
+                                madeNow, m_run.now(), lines);
+        m_run.log(176, lines);
     }
 
     // A run that makes a new name each time replaces no archive: where its stamped name is taken
@@ -534,6 +550,7 @@ private:
 
     RunContext& m_run;
     const BackupOptions& m_options;
+    RunPruning m_pruning{m_run};
     ZipMemory* m_memory;
     QLockFile m_lock;
     // "Create new file on backup": every run makes an archive of its own.

@@ -184,7 +184,7 @@ TEST_F(CopyLimitsTest, RemovesWhatTheLimitsName) {
         const PruneOutcome outcome =
             prune(c.locale, c.firstJustMade ? names.first() : QString(), c.limits);
         EXPECT_EQ(sorted(outcome.removed), sorted(expected));
-        EXPECT_EQ(outcome.failures, QStringList());
+        EXPECT_TRUE(outcome.failures.isEmpty());
         EXPECT_EQ(outcome.farFuture, c.farFuture);
         QStringList left = before;
         for (const QString& name : expected)
@@ -227,7 +227,7 @@ TEST_F(CopyLimitsTest, WhatChangesAfterTheListing) {
     const PruneOutcome outcome =
         PruneBackups(backups, backups.copiesOf(kFile), names.first(), {1, 0}, kNow);
     EXPECT_EQ(outcome.removed, QStringList{names.at(4)});
-    EXPECT_EQ(outcome.failures, QStringList());
+    EXPECT_TRUE(outcome.failures.isEmpty());
     EXPECT_TRUE(QFileInfo(folder() + "/" + names.at(2)).isSymLink());
     EXPECT_TRUE(QFileInfo(folder() + "/" + names.at(3)).isDir());
     EXPECT_EQ(readFile(path("outside.doc")), "a link's target");
@@ -239,10 +239,11 @@ TEST_F(CopyLimitsTest, WhatChangesAfterTheListing) {
     const PruneOutcome refused = prune(kEnglish, names.first(), {1, 0});
     EXPECT_EQ(refused.removed, QStringList());
     ASSERT_EQ(refused.failures.size(), 2);
-    for (const QString& failure : refused.failures)
-        EXPECT_TRUE(failure.startsWith(names.at(1) + ": ") ||
-                    failure.startsWith(names.at(2) + ": "))
-            << failure.toStdString();
+    for (const NotRemoved& failure : refused.failures) {
+        EXPECT_TRUE(failure.name == names.at(1) || failure.name == names.at(2))
+            << failure.name.toStdString();
+        EXPECT_FALSE(failure.reason.isEmpty());
+    }
     EXPECT_EQ(remaining().size(), 3 + kLookAlikes.size() + 2);
 }
 
@@ -292,7 +293,7 @@ TEST_F(CopyLimitsTest, FailingCallsRemoveNothingElse) {
                 const bool gone = !left.contains(name);
                 const bool failed =
                     std::any_of(outcome.failures.cbegin(), outcome.failures.cend(),
-                                [&](const QString& f) { return f.startsWith(name + ": "); });
+                                [&](const NotRemoved& f) { return f.name == name; });
                 if (!chosen.contains(name)) {
                     EXPECT_FALSE(gone) << name.toStdString();
                     continue;

@@ -79,6 +79,8 @@ public:
         m_options.stampForm = StampForm::DateAndTime;
     }
 
+    void limitCopies(const CopyLimits& limits) { m_options.limits = limits; }
+
     FailingFileSystem::Outcome run(int nth, Kind kind) {
         FailingFileSystem::arm(nth, kind);
         summary = SaveAll(m_options, observer);
@@ -272,6 +274,70 @@ TEST_F(IoErrorSweepTest, PerFileRunUnderTakenStampedNames) {
                return allNew;
            },
            earlierCopiesStay});
+}
+
+// With a limit of one copy, over earlier copies and names only like them: nothing but an
+// entry's earlier copies is ever removed, and those only once its new copy is in place, each
+// removal and each copy left behind in the history log.
+TEST_F(IoErrorSweepTest, PerFileRunWithLimits) {
+    const auto earlierName = [](const Entry& entry, int hoursAgo) {
+        return BackupFileName(entry.name, true, StampForm::DateAndTime,
+                              kNow.addSecs(-hoursAgo * 3600), kEnglish);
+    };
+    const QStringList others = {"notes.txt Backup.txt", "notes.txt Backup old.txt",
+                                "other.txt Date Dec 1 2026 Time 01 05 09 PM.txt"};
+    QStringList finals = others;
+    for (const Entry& entry : kEntries)
+        finals << stampedName(entry) << stampedName(entry, 2) << earlierName(entry, 1)
+               << earlierName(entry, 2);
+    const auto othersStay = [&](SweepRun& run) {
+        for (const QString& name : others)
+            EXPECT_EQ(readFile(run.dest(name)), "not a copy") << qPrintable(name);
+    };
+    sweep({"limits", false,
+           [&](SweepRun& run) {
+               run.stampEachRun();
+               run.limitCopies({1, 0});
+               for (const Entry& entry : kEntries) {
+                   writeFile(run.dest(earlierName(entry, 1)), entry.earlier);
+                   writeFile(run.dest(earlierName(entry, 2)), entry.earlier);
+               }
+               for (const QString& name : others)
+                   writeFile(run.dest(name), "not a copy");
+           },
+           [&](SweepRun& run) {
+               run.expectOnlyFinalNames(finals);
+               othersStay(run);
+               bool allNew = true;
+               for (const Entry& entry : kEntries) {
+                   const bool made = checkNewCopy(run, entry, stampedName(entry));
+                   allNew = made && allNew;
+                   for (const int hoursAgo : {1, 2}) {
+                       const QString earlier = earlierName(entry, hoursAgo);
+                       const bool deleted = run.loggedStart(earlier + " was deleted at ");
+                       if (!QFile::exists(run.dest(earlier))) {
+                           EXPECT_TRUE(made) << qPrintable(earlier);
+                           EXPECT_TRUE(deleted || run.reported()) << qPrintable(earlier);
+                           continue;
+                       }
+                       EXPECT_EQ(readFile(run.dest(earlier)), entry.earlier);
+                       EXPECT_FALSE(deleted) << qPrintable(earlier);
+                       if (made) {
+                           EXPECT_TRUE(run.loggedStart(earlier + " was not deleted at ") ||
+                                       run.loggedStart("Copies in ") || run.reported())
+                               << qPrintable(earlier);
+                       }
+                   }
+               }
+               return allNew;
+           },
+           [&](SweepRun& run) {
+               othersStay(run);
+               for (const Entry& entry : kEntries) {
+                   const QStringList copies = run.destinationNames().filter(entry.name + " Date ");
+                   EXPECT_EQ(copies.size(), 1) << copies.join(", ").toStdString();
+               }
+           }});
 }
 
 // A made archive holds each entry's current content or, when the entry is reported, its earlier
