@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     timer.start();
     const RunSummary summary = SaveAll(options, observer);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (summary.problems > 0 || summary.entries == 0) {
+    if (summary.verdict != RunVerdict::Ok || summary.entries == 0) {
         std::fprintf(stderr, "%s\n", qPrintable(summary.status));
         return 1;
     }

@@ -1,18 +1,20 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source file includes a folder above its own floor:
-#   core/ includes no other folder; backup/ and backup_list/ include only core/;
-#   scheduler/, history/, shell_ui/ and cli/ include those; app/ may include everything.
+#   core/ includes no other folder; backup/ and backup_list/ include only core/; options/
+#   includes core/ and backup/; scheduler/, history/, shell_ui/ and cli/ include those;
+#   app/ may include everything.
 # Run as: cmake -DSOURCE_DIR=<src> -P CheckFloors.cmake
 set(allowed_core "core")
 set(allowed_backup "core;backup")
 set(allowed_backup_list "core;backup_list")
-set(allowed_scheduler "core;backup;backup_list;scheduler")
-set(allowed_history "core;backup;backup_list;history")
-set(allowed_shell_ui "core;backup;backup_list;shell_ui")
-set(allowed_cli "core;backup;backup_list;cli")
+set(allowed_options "core;backup;options")
+set(allowed_scheduler "core;backup;backup_list;options;scheduler")
+set(allowed_history "core;backup;backup_list;options;history")
+set(allowed_shell_ui "core;backup;backup_list;options;shell_ui")
+set(allowed_cli "core;backup;backup_list;options;cli")
 
 set(violations "")
-foreach(floor core backup backup_list scheduler history shell_ui cli)
+foreach(floor core backup backup_list options scheduler history shell_ui cli)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${floor}/*.h" "${SOURCE_DIR}/${floor}/*.cpp")
     foreach(file IN LISTS files)
         file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

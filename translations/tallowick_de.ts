@@ -23,10 +23,6 @@
 <context>
     <name>BackupFolderField</name>
     <message>
-        <source>The stored backup folder is %1 characters long; a path has at most %2</source>
-        <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
-    </message>
-    <message>
         <source>Please select folder:</source>
         <translation>Bitte Ordner auswählen:</translation>
     </message>
@@ -895,14 +891,17 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     </message>
 </context>
 <context>
+    <name>StoredOptions</name>
+    <message>
+        <source>The stored backup folder is %1 characters long; a path has at most %2</source>
+        <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
+    </message>
+</context>
+<context>
     <name>StoredRunOptions</name>
     <message>
         <source>The stored setting &quot;%1&quot; cannot be used: %2</source>
         <translation>Die gespeicherte Einstellung „%1“ ist nicht verwendbar: %2</translation>
-    </message>
-    <message>
-        <source>The stored backup folder is %1 characters long; a path has at most %2</source>
-        <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,7 @@
 #include "core/settings_store.h"
 #include "core/step_guard.h"
 #include "history/history_controller.h"
+#include "options/stored_options.h"
 #include "scheduler/interval_table.h"
 #include "scheduler/scheduler_controller.h"
 #include "shell_ui/backup_folder_field.h"
@@ -55,6 +56,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     , m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
     , m_reporter(reporter ? *reporter : *m_ownReporter)
     , m_settings(std::make_unique<SettingsStore>())
+    , m_options(new StoredOptions(*m_settings, this))
     , m_busy(new BusyState(this))
     , m_list(new BackupListModel(this))
     , m_runner(new BackupRunner(this))
@@ -75,14 +77,14 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
             QApplication::restoreOverrideCursor();
     });
 
-    m_options = new OptionSwitches({ui->Option1, ui->Option2, ui->Check1, ui->Option3, ui->Option4,
-                                    ui->Check6, ui->Check4, ui->Check8},
-                                   *m_settings, m_reporter, m_dialogs, this);
-    m_folderField = new BackupFolderField({ui->Text5, ui->PushButton1, ui->PushButton2},
+    m_switches = new OptionSwitches({ui->Option1, ui->Option2, ui->Check1, ui->Option3, ui->Option4,
+                                     ui->Check6, ui->Check4, ui->Check8},
+                                    *m_options, m_reporter, m_dialogs, this);
+    m_folderField = new BackupFolderField({ui->Text5, ui->PushButton1, ui->PushButton2}, *m_options,
                                           *m_settings, m_dialogs, m_reporter, this);
     m_scheduler = new SchedulerController(
         {ui->ListView2, ui->PushButton5, ui->PushButton6, ui->Frame1, ui->ProgressBar1}, *m_runner,
-        *m_busy, m_reporter, *m_settings, [this] { return runOptions(); }, this);
+        *m_busy, m_reporter, *m_options, [this] { return runOptions(); }, this);
     m_history = new HistoryController(ui->PushButton3, ui->PushButton8, ui->PushButton12, *m_list,
                                       m_dialogs, m_reporter, this);
     m_chrome = new ChromeController({this, ui->PushButton11}, m_dialogs, m_reporter,
@@ -141,7 +143,7 @@ void Form1::start() {
     // and the desktop's panels need a little room too.
     resize(size().boundedTo(screen()->availableSize() * 0.9));
     // Straight into the tray: a window shown minimised first would flash on the task bar.
-    if (!m_options->startsInTray())
+    if (!m_options->startInTray())
         show();
     else if (!hideInTray())
         showMinimized();
@@ -150,9 +152,11 @@ void Form1::start() {
 void Form1::restoreSettings() {
     if (const QString problem = m_settings->startUpProblem(); !problem.isEmpty())
         m_dialogs.showWarning(problem, ApplicationTitle());
+    // Reads only; each control reports the stored value it cannot use at its own step.
+    m_options->loadStoredValues();
     StepGuard guard(FailureLocation::StartUp, m_reporter);
     guard.step(100, [&] { m_chrome->applySkin(); });
-    guard.step(104, [&] { m_options->setFormLoading(true); });
+    guard.step(104, [&] { m_switches->setFormLoading(true); });
     guard.step(106, [&] {
         setWindowTitle(kProductName);
         setWindowIcon(ProgramIcon());
@@ -172,7 +176,7 @@ void Form1::restoreSettings() {
     guard.step(202, [&] { m_tray->setToolTip(kProductName); });
     guard.step(204, [&] { m_tray->setInTray(true); });
 
-    m_options->restoreSettings(guard);
+    m_switches->restoreSettings(guard);
 
     guard.step(234, [&] {
         m_environment = ResolveRunEnvironment();
@@ -180,14 +184,12 @@ void Form1::restoreSettings() {
             showTemporaryFolderProblem(m_environment.problem);
         m_history->setHistoryLogPath(m_environment.historyLogPath);
     });
-    guard.step(236, [&] { m_options->setFormLoading(false); });
+    guard.step(236, [&] { m_switches->setFormLoading(false); });
 }
 
 BackupOptions Form1::runOptions() const {
-    BackupOptions options;
+    BackupOptions options = m_options->runOptions();
     options.entries = m_list->entries();
-    m_options->fillRunOptions(options);
-    options.destinationFolder = m_folderField->folder();
     options.temporaryFolder = m_environment.temporaryFolder;
     options.programFolder = m_environment.programFolder;
     options.historyLogPath = m_environment.historyLogPath;

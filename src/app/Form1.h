@@ -23,6 +23,7 @@ class HistoryController;
 class OptionSwitches;
 class SchedulerController;
 class SettingsStore;
+class StoredOptions;
 class TrayIcon;
 
 // The main window and the program's composition root: it builds the window, creates one
@@ -75,11 +76,12 @@ private:
     Dialogs& m_dialogs;
     FailureReporter& m_reporter;
     std::unique_ptr<SettingsStore> m_settings;
+    StoredOptions* m_options;
     BusyState* m_busy;
     BackupListModel* m_list;
     BackupRunner* m_runner;
     TrayIcon* m_tray;
-    OptionSwitches* m_options = nullptr;
+    OptionSwitches* m_switches = nullptr;
     SchedulerController* m_scheduler = nullptr;
     HistoryController* m_history = nullptr;
     ChromeController* m_chrome = nullptr;

@@ -1,14 +1,13 @@
 #include "option_switches.h"
 
-#include "core/failure_locations.h"
-
 #include "app/autostart.h"
 #include "core/dialogs.h"
 #include "core/failure.h"
+#include "core/failure_locations.h"
 #include "core/failure_report.h"
 #include "core/product_name.h"
-#include "core/settings_store.h"
 #include "core/step_guard.h"
+#include "options/stored_options.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -16,41 +15,59 @@
 #include <QSignalBlocker>
 
 namespace {
-QString onOff(bool on) {
-    return on ? QStringLiteral("On") : QStringLiteral("Off");
+// Shows a value that changed elsewhere; the option is stored already.
+void showChecked(QAbstractButton* control, bool checked) {
+    const QSignalBlocker blocker(control);
+    control->setChecked(checked);
 }
 } // namespace
 
-OptionSwitches::OptionSwitches(const Controls& controls, SettingsStore& settings,
+OptionSwitches::OptionSwitches(const Controls& controls, StoredOptions& options,
                                FailureReporter& reporter, Dialogs& dialogs, QObject* parent)
     : QObject(parent)
     , m_controls(controls)
-    , m_settings(settings)
+    , m_options(options)
     , m_reporter(reporter)
     , m_dialogs(dialogs)
     , m_executablePath(QCoreApplication::applicationFilePath())
     , m_configHome(DefaultConfigHome()) {
-    const auto whenSelected = [this](QRadioButton* option, const QString& location,
-                                     const Setting& setting, const QString& value) {
+    const auto whenSelected = [this](QRadioButton* option, const QString& location, auto choose) {
         connect(option, &QRadioButton::toggled, this, [=, this](bool selected) {
             if (selected)
-                store(location, setting, value);
+                store(location, choose);
         });
     };
     whenSelected(m_controls.fixedFolderChoice, FailureLocation::FixedFolderChoice,
-                 Settings::WhereOption, QStringLiteral("1"));
+                 [this] { m_options.setDestination(DestinationChoice::FixedFolder); });
     whenSelected(m_controls.fileFolderChoice, FailureLocation::FileFolderChoice,
-                 Settings::WhereOption, QStringLiteral("2"));
-    whenSelected(m_controls.newFileChoice, FailureLocation::NewFileChoice, Settings::BackupOption,
-                 QStringLiteral("1"));
+                 [this] { m_options.setDestination(DestinationChoice::FileFolder); });
+    whenSelected(m_controls.newFileChoice, FailureLocation::NewFileChoice,
+                 [this] { m_options.setStampForm(StampForm::DateAndTime); });
     whenSelected(m_controls.overwriteChoice, FailureLocation::OverwriteChoice,
-                 Settings::BackupOption, QStringLiteral("2"));
+                 [this] { m_options.setStampForm(StampForm::DateOnly); });
     connect(m_controls.zipSwitch, &QCheckBox::toggled, this, &OptionSwitches::onZipSwitched);
     connect(m_controls.stampSwitch, &QCheckBox::toggled, this, &OptionSwitches::onStampSwitched);
     connect(m_controls.logOnSwitch, &QCheckBox::toggled, this, &OptionSwitches::onLogOnSwitched);
     connect(m_controls.traySwitch, &QCheckBox::toggled, this, [this](bool ticked) {
-        store(FailureLocation::TraySwitch, Settings::StartInTray, onOff(ticked));
+        store(FailureLocation::TraySwitch, [&] { m_options.setStartInTray(ticked); });
     });
+
+    connect(&m_options, &StoredOptions::destinationChanged, this, [this](DestinationChoice choice) {
+        showChecked(m_controls.fixedFolderChoice, choice == DestinationChoice::FixedFolder);
+        showChecked(m_controls.fileFolderChoice, choice == DestinationChoice::FileFolder);
+    });
+    connect(&m_options, &StoredOptions::stampFormChanged, this, [this](StampForm form) {
+        showChecked(m_controls.newFileChoice, form == StampForm::DateAndTime);
+        showChecked(m_controls.overwriteChoice, form == StampForm::DateOnly);
+    });
+    connect(&m_options, &StoredOptions::zipModeChanged, m_controls.zipSwitch,
+            [this](bool on) { showChecked(m_controls.zipSwitch, on); });
+    connect(&m_options, &StoredOptions::stampChanged, m_controls.stampSwitch,
+            [this](bool on) { showChecked(m_controls.stampSwitch, on); });
+    connect(&m_options, &StoredOptions::startAtLogOnChanged, m_controls.logOnSwitch,
+            [this](bool on) { showChecked(m_controls.logOnSwitch, on); });
+    connect(&m_options, &StoredOptions::startInTrayChanged, m_controls.traySwitch,
+            [this](bool on) { showChecked(m_controls.traySwitch, on); });
 }
 
 void OptionSwitches::setAutostartLocation(const QString& executablePath,
@@ -60,68 +77,49 @@ void OptionSwitches::setAutostartLocation(const QString& executablePath,
 }
 
 void OptionSwitches::restoreSettings(StepGuard& guard) {
-    int whereOption = 0;
-    guard.step(206, [&] { whereOption = toWholeNumber(m_settings.read(Settings::WhereOption)); });
-    if (guard.test(208, [&] { return whereOption == 1; }))
+    // Selecting and ticking run the controls' reactions: what they show is stored back.
+    guard.step(206, [&] { m_options.requireUsable(Settings::WhereOption); });
+    const DestinationChoice destination = m_options.destination();
+    if (guard.test(208, [&] { return destination == DestinationChoice::FixedFolder; }))
         guard.step(210, [&] { m_controls.fixedFolderChoice->setChecked(true); });
-    else if (guard.test(212, [&] { return whereOption == 2; }))
+    else if (guard.test(212, [&] { return destination == DestinationChoice::FileFolder; }))
         guard.step(214, [&] { m_controls.fileFolderChoice->setChecked(true); });
 
-    int backupOption = 0;
-    guard.step(216, [&] { backupOption = toWholeNumber(m_settings.read(Settings::BackupOption)); });
-    if (guard.test(218, [&] { return backupOption == 1; }))
+    guard.step(216, [&] { m_options.requireUsable(Settings::BackupOption); });
+    if (guard.test(218, [&] { return m_options.stampForm() == StampForm::DateAndTime; }))
         guard.step(220, [&] { m_controls.newFileChoice->setChecked(true); });
     else
         guard.step(222, [&] { m_controls.overwriteChoice->setChecked(true); });
 
     guard.step(224, [&] {
-        m_controls.zipSwitch->setChecked(toWholeNumber(m_settings.read(Settings::ZipMode)) != 0);
+        m_options.requireUsable(Settings::ZipMode);
+        m_controls.zipSwitch->setChecked(m_options.zipMode());
     });
-    guard.step(226, [&] {
-        m_controls.stampSwitch->setChecked(m_settings.read(Settings::IncludeDate) ==
-                                           QLatin1String("On"));
-    });
-    guard.step(228, [&] {
-        m_controls.logOnSwitch->setChecked(m_settings.read(Settings::StartAtLogOn) ==
-                                           QLatin1String("On"));
-    });
-    guard.step(230, [&] {
-        m_controls.traySwitch->setChecked(m_settings.read(Settings::StartInTray) ==
-                                          QLatin1String("On"));
-    });
+    guard.step(226, [&] { m_controls.stampSwitch->setChecked(m_options.stamp()); });
+    guard.step(228, [&] { m_controls.logOnSwitch->setChecked(m_options.startAtLogOn()); });
+    guard.step(230, [&] { m_controls.traySwitch->setChecked(m_options.startInTray()); });
 }
 
-void OptionSwitches::store(const QString& location, const Setting& setting, const QString& text) {
+template <typename F> void OptionSwitches::store(const QString& location, F&& change) {
     // These reactions have no guard of their own; a setting that cannot be saved is still
     // worth telling, once, in the same report box.
     try {
-        m_settings.write(setting, text);
+        change();
     } catch (const Failure& failure) {
         m_reporter.report({location, 100, failure.description()});
     }
 }
 
 void OptionSwitches::onZipSwitched(bool ticked) {
-    store(FailureLocation::ZipSwitch, Settings::ZipMode,
-          ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    if (ticked) {
-        m_controls.fixedFolderChoice->setChecked(true);
-        m_controls.fileFolderChoice->setEnabled(false);
-    } else {
-        m_controls.fileFolderChoice->setEnabled(true);
-    }
+    // A zip goes to the backup folder; the options choose it, and this shows it.
+    m_controls.fileFolderChoice->setEnabled(!ticked);
+    store(FailureLocation::ZipSwitch, [&] { m_options.setZipMode(ticked); });
 }
 
 void OptionSwitches::onStampSwitched(bool ticked) {
-    if (ticked) {
-        store(FailureLocation::StampSwitch, Settings::IncludeDate, onOff(true));
-        m_controls.newFileChoice->setEnabled(true);
-        m_controls.overwriteChoice->setEnabled(true);
-    } else {
-        m_controls.newFileChoice->setEnabled(false);
-        m_controls.overwriteChoice->setEnabled(false);
-        store(FailureLocation::StampSwitch, Settings::IncludeDate, onOff(false));
-    }
+    m_controls.newFileChoice->setEnabled(ticked);
+    m_controls.overwriteChoice->setEnabled(ticked);
+    store(FailureLocation::StampSwitch, [&] { m_options.setStamp(ticked); });
 }
 
 void OptionSwitches::onLogOnSwitched(bool ticked) {
@@ -139,26 +137,10 @@ void OptionSwitches::onLogOnSwitched(bool ticked) {
     // The box and the setting show what is really registered, never a change that failed.
     const bool registered = IsRegisteredAtLogOn(m_configHome);
     if (registered != ticked) {
-        const QSignalBlocker blocker(m_controls.logOnSwitch);
-        m_controls.logOnSwitch->setChecked(registered);
+        showChecked(m_controls.logOnSwitch, registered);
         m_controls.traySwitch->setVisible(registered);
     }
-    store(FailureLocation::LogOnSwitch, Settings::StartAtLogOn, onOff(registered));
+    store(FailureLocation::LogOnSwitch, [&] { m_options.setStartAtLogOn(registered); });
     if (!result.ok)
         m_dialogs.showWarning(result.error, ApplicationTitle());
-}
-
-void OptionSwitches::fillRunOptions(BackupOptions& options) const {
-    options.zipMode = m_controls.zipSwitch->isChecked();
-    options.stamp = m_controls.stampSwitch->isChecked();
-    options.destination = m_controls.fixedFolderChoice->isChecked() ? DestinationChoice::FixedFolder
-                          : m_controls.fileFolderChoice->isChecked() ? DestinationChoice::FileFolder
-                                                                     : DestinationChoice::None;
-    options.stampForm = m_controls.newFileChoice->isChecked()     ? StampForm::DateAndTime
-                        : m_controls.overwriteChoice->isChecked() ? StampForm::DateOnly
-                                                                  : StampForm::None;
-}
-
-bool OptionSwitches::startsInTray() const {
-    return m_controls.traySwitch->isChecked();
 }

@@ -1,19 +1,17 @@
 #pragma once
 
-#include "backup/backup_options.h"
-#include "core/setting_keys.h"
-
 #include <QObject>
 
 class QCheckBox;
 class QRadioButton;
 class Dialogs;
 class FailureReporter;
-class SettingsStore;
 class StepGuard;
+class StoredOptions;
 
-// The option controls: each stores its setting the moment it changes, whether a person or the
-// program changed it, and some of them enable, select or hide others.
+// Binds the option controls to the stored options: a control that changes, whether a person
+// or the program changed it, stores its option at once; an option that changes elsewhere shows
+// in its control. Some controls enable, select or hide others.
 class OptionSwitches : public QObject {
     Q_OBJECT
 public:
@@ -29,31 +27,27 @@ public:
         QCheckBox* traySwitch;           // Check8, "Minimized"
     };
 
-    OptionSwitches(const Controls& controls, SettingsStore& settings, FailureReporter& reporter,
+    OptionSwitches(const Controls& controls, StoredOptions& options, FailureReporter& reporter,
                    Dialogs& dialogs, QObject* parent = nullptr);
 
     // While the start-up sequence restores the controls, the log-on box changes nothing.
     void setFormLoading(bool loading) { m_formLoading = loading; }
 
-    // The start-up's steps 206 to 230.
+    // The start-up's steps 206 to 230: the controls show the options as loaded.
     void restoreSettings(StepGuard& guard);
-
-    // The run's choices as the controls show them now; reads only.
-    void fillRunOptions(BackupOptions& options) const;
-
-    bool startsInTray() const;
 
     // Where start at log-on is registered; tests point it at a temporary folder.
     void setAutostartLocation(const QString& executablePath, const QString& configHome);
 
 private:
-    void store(const QString& location, const Setting& setting, const QString& text);
+    // Runs a store of the options; a failure is told at location, as step 100 of its handler.
+    template <typename F> void store(const QString& location, F&& change);
     void onZipSwitched(bool ticked);
     void onStampSwitched(bool ticked);
     void onLogOnSwitched(bool ticked);
 
     Controls m_controls;
-    SettingsStore& m_settings;
+    StoredOptions& m_options;
     FailureReporter& m_reporter;
     Dialogs& m_dialogs;
     bool m_formLoading = false;

@@ -69,11 +69,18 @@ struct EntryResult {
     bool upToDate = false; // ok without a copy: the backup holds the source as it is
 };
 
+// How a run ended, decided once by the run; whatever tells of it reads this.
+enum class RunVerdict {
+    Ok,          // every entry is backed up and every step of the run worked
+    HadProblems, // an entry, the archive, the history log or the run itself failed
+    Stopped,     // ended at a safe point before its end, at a request
+};
+
 struct RunSummary {
-    QString status;
+    QString status; // the result line, in the person's language
     int entries = 0;
-    int problems = 0;
-    bool stopped = false;
+    int problems = 0; // the entries and archives that failed
+    RunVerdict verdict = RunVerdict::Ok;
     // Set when the run refused, writing nothing, as its backup folder is not present.
     QString absentFolder = {};
     // What to store as the MountRecord when the run reached its backup folder (at least one

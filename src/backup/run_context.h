@@ -14,6 +14,7 @@ public:
     StepGuard guard;
     int problems = 0;
     bool stopped = false;
+    int failedSteps = 0;
     qint64 bytesDone = 0;
     QString logProblem;  // why a history line could not be written; empty while all were
     QString logNotMoved; // why the full log could not be moved to the old log's name
@@ -27,7 +28,10 @@ public:
     RunSummary summary() const;
 
 private:
-    void report(const FailureReport& failure) override { observer.failure(failure); }
+    void report(const FailureReport& failure) override {
+        ++failedSteps;
+        observer.failure(failure);
+    }
 };
 
 RunSummary RunPerFile(RunContext& run);

@@ -65,7 +65,11 @@ RunSummary RunContext::summary() const {
                       "BackupRun", " - the history log is full and could not be moved to %1: %2")
                       .arg(QDir::toNativeSeparators(FormOldHistoryLogPath(options.historyLogPath)),
                            logNotMoved);
-    return RunSummary{status, count(), problems, stopped};
+    const bool hadProblems = problems > 0 || failedSteps > 0 || !logNotMoved.isEmpty();
+    const RunVerdict verdict = stopped       ? RunVerdict::Stopped
+                               : hadProblems ? RunVerdict::HadProblems
+                                             : RunVerdict::Ok;
+    return RunSummary{status, count(), problems, verdict};
 }
 
 QString SourceProblem(const QString& path) {
@@ -106,15 +110,16 @@ RunSummary SaveAll(const BackupOptions& options, RunObserver& observer) {
     const int count = static_cast<int>(options.entries.size());
     if (options.entries.isEmpty())
         return RunSummary{QCoreApplication::translate("BackupRun", "No files added to backup."), 0,
-                          0, false};
+                          0, RunVerdict::Ok};
     if (options.usesFixedFolder() && options.destinationFolder.trimmed().isEmpty())
         return RunSummary{QCoreApplication::translate("BackupRun", "No backup folder chosen."),
-                          count, 0, false};
+                          count, 0, RunVerdict::HadProblems};
     const FolderMount mount =
         options.usesFixedFolder() ? MountOf(options.destinationFolder) : FolderMount::Unknown;
     if (options.usesFixedFolder() &&
         BackupFolderAbsent(options.destinationFolder, options.mountRecord, mount)) {
-        RunSummary refused{BackupFolderWaitingText(options.destinationFolder), count, 1, false};
+        RunSummary refused{BackupFolderWaitingText(options.destinationFolder), count, 1,
+                           RunVerdict::HadProblems};
         refused.absentFolder = options.destinationFolder;
         return refused;
     }

@@ -56,7 +56,7 @@ public:
         if (m_options.temporaryFolder.isEmpty() || !IsFolder(m_options.temporaryFolder))
             return RunSummary{QCoreApplication::translate(
                                   "BackupRun", "Zip backup not made: no usable temporary folder."),
-                              m_run.count(), 0, false};
+                              m_run.count(), 0, RunVerdict::HadProblems};
         m_stampTime = m_options.clock();
         m_archiveName =
             ArchiveFileName(m_options.stamp, m_options.stampForm, m_stampTime, m_options.locale);

@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "core/run_environment.h"
 #include "core/settings_store.h"
+#include "options/stored_options.h"
 #include "stored_run_options.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,7 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
     if (summary.mountRecord && *summary.mountRecord != options.mountRecord) {
         // The backups are made; only the next run's check of the drive is the weaker for it.
         try {
-            settings->write(Settings::MountedPath, *summary.mountRecord);
+            StoredOptions(*settings).setMountRecord(*summary.mountRecord);
         } catch (const Failure& failure) {
             errors << failure.description() << Qt::endl;
         }
@@ -106,8 +107,10 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
         out << summary.status << Qt::endl;
         return ExitSuccess;
     }
-    // A run that ended before its entries tells why in its status.
-    if (observer.finished() < summary.entries)
+    // A run that ended before its entries, or had a problem no line has told, tells it by its
+    // status.
+    if (observer.finished() < summary.entries ||
+        (summary.verdict != RunVerdict::Ok && observer.problems() == 0))
         observer.problem(summary.status);
     QString closing =
         QCoreApplication::translate("BackupNow", "Backed up %1 of %2 file(s)")
@@ -119,5 +122,6 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
         closing += QCoreApplication::translate("BackupNow", "; history log: %1")
                        .arg(options.historyLogPath);
     out << closing << QStringLiteral(".") << Qt::endl;
-    return observer.problems() > 0 ? ExitProblem : ExitSuccess;
+    return summary.verdict == RunVerdict::Ok && observer.problems() == 0 ? ExitSuccess
+                                                                         : ExitProblem;
 }

@@ -4,9 +4,9 @@
 
 class SettingsStore;
 
-// The options of a backup run as the stored settings give them, read the way the window
-// restores its option controls at start-up: the list, the destination choice and folder, the
-// zip and stamp choices, and what the last run found of the backup folder. The caller adds the
-// temporary folder, the program folder, the history log and the locale of the running program.
-// Throws Failure naming the setting when a stored value cannot be used.
-BackupOptions StoredRunOptions(const SettingsStore& settings);
+// The options of a backup run as the stored settings give them, read by the same stored
+// options the window restores its controls from: the list, the destination choice and folder,
+// the zip and stamp choices, and what the last run found of the backup folder. The caller adds
+// the temporary folder, the program folder, the history log and the locale of the running
+// program. Throws Failure naming the setting when a stored value cannot be used.
+BackupOptions StoredRunOptions(SettingsStore& settings);

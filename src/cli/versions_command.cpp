@@ -22,7 +22,7 @@ namespace {
 std::optional<BackupOptions> storedOptions(QTextStream& errors) {
     BackupOptions options;
     try {
-        const SettingsStore settings;
+        SettingsStore settings;
         if (const QString problem = settings.startUpProblem(); !problem.isEmpty())
             errors << problem << Qt::endl;
         options = StoredRunOptions(settings);

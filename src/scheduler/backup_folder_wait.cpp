@@ -2,20 +2,15 @@
 
 #include "backup/folder_mount.h"
 #include "backup/save_all.h"
-#include "core/settings_store.h"
+#include "options/stored_options.h"
 
-BackupFolderWait::BackupFolderWait(SettingsStore& settings, std::function<BackupOptions()> snapshot,
+BackupFolderWait::BackupFolderWait(StoredOptions& options, std::function<BackupOptions()> snapshot,
                                    QObject* parent)
     : QObject(parent)
-    , m_settings(settings)
-    , m_snapshot(std::move(snapshot))
-    , m_record(settings.read(Settings::MountedPath)) {
+    , m_options(options)
+    , m_snapshot(std::move(snapshot)) {
     m_checkTimer.setInterval(1000);
     connect(&m_checkTimer, &QTimer::timeout, this, &BackupFolderWait::check);
-}
-
-void BackupFolderWait::prepare(BackupOptions& options) const {
-    options.mountRecord = m_record;
 }
 
 void BackupFolderWait::runFinished(const RunSummary& summary) {
@@ -24,10 +19,8 @@ void BackupFolderWait::runFinished(const RunSummary& summary) {
         m_checkTimer.start();
     else
         m_checkTimer.stop();
-    if (!summary.mountRecord || *summary.mountRecord == m_record)
-        return;
-    m_record = *summary.mountRecord;
-    m_settings.write(Settings::MountedPath, m_record);
+    if (summary.mountRecord && *summary.mountRecord != m_options.mountRecord())
+        m_options.setMountRecord(*summary.mountRecord);
 }
 
 void BackupFolderWait::stop() {
@@ -42,8 +35,6 @@ QString BackupFolderWait::status() const {
 void BackupFolderWait::check() {
     if (!isWaiting())
         return;
-    BackupOptions options = m_snapshot();
-    prepare(options);
-    if (!BackupFolderAbsent(options))
+    if (!BackupFolderAbsent(m_snapshot()))
         Q_EMIT folderBack();
 }

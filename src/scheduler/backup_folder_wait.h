@@ -7,20 +7,18 @@
 
 #include <functional>
 
-class SettingsStore;
+class StoredOptions;
 
 // The backup folder that a run found not present (a drive's mount point without its drive):
-// what the last run that reached the folder found of it (Settings::MountedPath) goes with every
-// run, and while a run waits for the folder a look every second tells when it is back.
+// what the last run that reached the folder found of it goes with every run in the stored
+// options, and while a run waits for the folder a look every second tells when it is back.
 class BackupFolderWait : public QObject {
     Q_OBJECT
 public:
     // snapshot gives the options a run would start with now; the folder may have changed.
-    BackupFolderWait(SettingsStore& settings, std::function<BackupOptions()> snapshot,
+    BackupFolderWait(StoredOptions& options, std::function<BackupOptions()> snapshot,
                      QObject* parent = nullptr);
 
-    // Adds what is known of the backup folder to a run's options.
-    void prepare(BackupOptions& options) const;
     // Each run's end: a run refused for its folder starts the wait, any other ends it, and what
     // a run found of the folder it reached is stored. Throws Failure when that cannot be
     // stored; the wait is settled first.
@@ -49,9 +47,8 @@ public:
     TestSeam testSeam() { return {m_checkTimer}; }
 
 private:
-    SettingsStore& m_settings;
+    StoredOptions& m_options;
     std::function<BackupOptions()> m_snapshot;
-    QString m_record; // as stored; read once, as each read goes to the disk
     QString m_folder; // the folder waited for; empty while no run waits
     QTimer m_checkTimer;
 };

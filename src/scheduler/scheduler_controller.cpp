@@ -6,9 +6,9 @@
 #include "core/busy_state.h"
 #include "core/failure.h"
 #include "core/failure_locations.h"
-#include "core/settings_store.h"
 #include "core/step_guard.h"
 #include "interval_table.h"
+#include "options/stored_options.h"
 #include "status_frame.h"
 
 #include <QAbstractButton>
@@ -63,17 +63,17 @@ QString NextBackupLine(int seconds) {
 
 SchedulerController::SchedulerController(const Controls& controls, BackupRunner& runner,
                                          BusyState& busy, FailureReporter& reporter,
-                                         SettingsStore& settings,
+                                         StoredOptions& options,
                                          std::function<BackupOptions()> snapshot, QObject* parent)
     : QObject(parent)
     , m_controls(controls)
     , m_runner(runner)
     , m_busy(busy)
     , m_reporter(reporter)
-    , m_settings(settings)
+    , m_options(options)
     , m_snapshot(std::move(snapshot))
     , m_clock(BootClockMilliseconds)
-    , m_folderWait(new BackupFolderWait(settings, m_snapshot, this))
+    , m_folderWait(new BackupFolderWait(options, m_snapshot, this))
     , m_resultMark(new QLabel(m_controls.statusFrame))
     , m_resultLabel(new QLabel(noResultYetText(), m_controls.statusFrame)) {
     // Below the progress bar, inside the frame: a warning sign while the result had problems,
@@ -138,7 +138,10 @@ void SchedulerController::restoreSettings(StepGuard& guard) {
         guard.step(150 + 2 * row, [&] { addIntervalRow(row); });
 
     int stored = kDefaultIntervalIndex;
-    guard.step(182, [&] { stored = toWholeNumber(m_settings.read(Settings::OftenIndex)); });
+    guard.step(182, [&] {
+        m_options.requireUsable(Settings::OftenIndex);
+        stored = m_options.intervalIndex();
+    });
     guard.step(184, [&] {
         try {
             selectIntervalRow(stored);
@@ -149,11 +152,11 @@ void SchedulerController::restoreSettings(StepGuard& guard) {
         }
     });
 
-    QString startStop;
-    guard.step(186, [&] { startStop = m_settings.read(Settings::StartStopState); });
-    if (guard.test(188, [&] { return startStop == QLatin1String("Off"); }))
+    std::optional<bool> autoBackup;
+    guard.step(186, [&] { autoBackup = m_options.autoBackup(); });
+    if (guard.test(188, [&] { return autoBackup == false; }))
         guard.step(190, [&] { setAutoBackup(false); });
-    else if (guard.test(196, [&] { return startStop == QLatin1String("On"); }))
+    else if (guard.test(196, [&] { return autoBackup == true; }))
         guard.step(198, [&] { setAutoBackup(true); });
 }
 
@@ -197,7 +200,7 @@ void SchedulerController::onIntervalSelectionChanged() {
 void SchedulerController::chooseInterval(int index) {
     m_intervalIndex = index;
     try {
-        m_settings.write(Settings::OftenIndex, QString::number(index));
+        m_options.setIntervalIndex(index);
     } catch (const Failure& failure) {
         m_reporter.report({FailureLocation::IntervalChoice, 100, failure.description()});
     }
@@ -262,7 +265,7 @@ QString SchedulerController::lastResult() const {
 void SchedulerController::showLastResult(const RunSummary& summary) {
     m_resultLabel->setText(summary.status);
     m_resultLabel->setAccessibleDescription(summary.status);
-    m_resultMark->setVisible(summary.problems > 0);
+    m_resultMark->setVisible(summary.verdict == RunVerdict::HadProblems);
 }
 
 QString SchedulerController::currentStatus() const {
@@ -325,14 +328,14 @@ void SchedulerController::toggleAutoBackup() {
     if (guard.test(100, [&] { return !m_autoBackupOn; })) {
         guard.step(102, [&] { applyAutoBackup(true); });
         guard.step(104, [&] { restartCountdown(); });
-        guard.step(108, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("On")); });
+        guard.step(108, [&] { m_options.setAutoBackup(true); });
     } else {
         guard.step(112, [&] {
             m_folderWait->stop();
             applyAutoBackup(false);
         });
         guard.step(114, [&] { setStatus(turnedOffText()); });
-        guard.step(116, [&] { m_settings.write(Settings::StartStopState, QStringLiteral("Off")); });
+        guard.step(116, [&] { m_options.setAutoBackup(false); });
     }
 }
 
@@ -351,9 +354,7 @@ void SchedulerController::backupNow() {
 }
 
 bool SchedulerController::startRun(RunKind kind, QString* refusal) {
-    BackupOptions options = m_snapshot();
-    m_folderWait->prepare(options);
-    if (!m_runner.start(options, refusal))
+    if (!m_runner.start(m_snapshot(), refusal))
         return false;
     m_runKind = kind;
     m_controls.backupNowButton->setEnabled(false);

@@ -16,9 +16,9 @@ class QAbstractButton;
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
-class SettingsStore;
 class StatusFrame;
 class StepGuard;
+class StoredOptions;
 struct RunSummary;
 
 // Auto backup: the interval list, the countdown, the on/off switch and Backup Now. Whether
@@ -39,7 +39,7 @@ public:
     };
 
     SchedulerController(const Controls& controls, BackupRunner& runner, BusyState& busy,
-                        FailureReporter& reporter, SettingsStore& settings,
+                        FailureReporter& reporter, StoredOptions& options,
                         std::function<BackupOptions()> snapshot, QObject* parent = nullptr);
 
     // The start-up's steps 148 to 198: the interval list, the stored interval and whether auto
@@ -105,7 +105,7 @@ private:
     BackupRunner& m_runner;
     BusyState& m_busy;
     FailureReporter& m_reporter;
-    SettingsStore& m_settings;
+    StoredOptions& m_options;
     std::function<BackupOptions()> m_snapshot;
     Clock m_clock;
     Countdown m_countdown;

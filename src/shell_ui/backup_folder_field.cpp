@@ -4,21 +4,24 @@
 #include "core/failure.h"
 #include "core/failure_locations.h"
 #include "core/path_routines.h"
-#include "core/platform.h"
 #include "core/product_name.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
+#include "options/stored_options.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 
-BackupFolderField::BackupFolderField(const Controls& controls, SettingsStore& settings,
-                                     Dialogs& dialogs, FailureReporter& reporter, QObject* parent)
+BackupFolderField::BackupFolderField(const Controls& controls, StoredOptions& options,
+                                     SettingsStore& settings, Dialogs& dialogs,
+                                     FailureReporter& reporter, QObject* parent)
     : QObject(parent)
     , m_controls(controls)
+    , m_options(options)
     , m_settings(settings)
     , m_dialogs(dialogs)
     , m_reporter(reporter) {
@@ -29,18 +32,19 @@ BackupFolderField::BackupFolderField(const Controls& controls, SettingsStore& se
     connect(m_controls.browse, &QAbstractButton::clicked, this, &BackupFolderField::browse);
     connect(m_controls.view, &QAbstractButton::clicked, this, &BackupFolderField::viewFolder);
     m_controls.folderText->installEventFilter(this);
+    connect(&m_options, &StoredOptions::backupFolderChanged, this, [this](const QString& folder) {
+        if (folder == this->folder())
+            return;
+        const QSignalBlocker blocker(m_controls.folderText);
+        m_controls.folderText->setText(folder);
+    });
 }
 
 void BackupFolderField::restoreSettings(StepGuard& guard) {
+    // Setting the text stores it back.
     guard.step(146, [&] {
-        const QString path = m_settings.read(Settings::Path, DesktopFolder());
-        // No folder has a longer name; the field would cut such a text and store it cut.
-        if (path.size() > kPathLimit)
-            throw Failure(tr("The stored backup folder is %1 characters long; a path has at "
-                             "most %2")
-                              .arg(path.size())
-                              .arg(kPathLimit));
-        m_controls.folderText->setText(path);
+        m_options.requireUsable(Settings::Path);
+        m_controls.folderText->setText(m_options.backupFolder());
     });
 }
 
@@ -52,7 +56,7 @@ void BackupFolderField::store(const QString& text) {
     // The field's reaction has no guard of its own; a setting that cannot be saved is still
     // worth telling, in the same report box.
     try {
-        m_settings.write(Settings::Path, text);
+        m_options.setBackupFolder(text);
     } catch (const Failure& failure) {
         m_reporter.report({FailureLocation::FolderField, 100, failure.description()});
     }

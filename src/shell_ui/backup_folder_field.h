@@ -9,10 +9,11 @@ class QAbstractButton;
 class QLineEdit;
 class SettingsStore;
 class StepGuard;
+class StoredOptions;
 
-// The backup folder: its text box (the form's "Text5"), the button that picks a folder
-// ("PushButton1") and the one that opens it ("PushButton2"). The one owner of the settings
-// "Path" and "LastFolderDot".
+// The backup folder: its text box (the form's "Text5"), bound to the stored option, the button
+// that picks a folder ("PushButton1") and the one that opens it ("PushButton2"). The one owner
+// of the setting "LastFolderDot", the folder last picked.
 class BackupFolderField : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +23,8 @@ public:
         QAbstractButton* view;
     };
 
-    BackupFolderField(const Controls& controls, SettingsStore& settings, Dialogs& dialogs,
-                      FailureReporter& reporter, QObject* parent = nullptr);
+    BackupFolderField(const Controls& controls, StoredOptions& options, SettingsStore& settings,
+                      Dialogs& dialogs, FailureReporter& reporter, QObject* parent = nullptr);
 
     // The start-up's step 146: the stored folder, else the desktop folder.
     void restoreSettings(StepGuard& guard);
@@ -43,6 +44,7 @@ private:
     void completeTypedFolder();
 
     Controls m_controls;
+    StoredOptions& m_options;
     SettingsStore& m_settings;
     Dialogs& m_dialogs;
     FailureReporter& m_reporter;

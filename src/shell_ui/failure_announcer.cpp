@@ -20,12 +20,12 @@ FailureAnnouncer::runFinished(const RunSummary& summary) {
     Problems problems;
     problems.swap(m_collecting);
     // A stopped run did not try everything: it tells neither of problems nor of their end.
-    if (summary.stopped)
+    if (summary.verdict == RunVerdict::Stopped)
         return std::nullopt;
     // The wait for a backup folder is told once, whatever the problems before it were.
     if (!summary.absentFolder.isEmpty())
         problems.insert(QString(), summary.status);
-    else if (summary.problems > 0 && problems.isEmpty())
+    else if (summary.verdict == RunVerdict::HadProblems && problems.isEmpty())
         problems.insert(QString(), QString());
     if (problems == m_problems)
         return std::nullopt;

@@ -22,12 +22,10 @@ public:
     void entryFinished(const EntryResult& result);
     std::optional<Announcement> runFinished(const RunSummary& summary);
 
-    // Whether the last finished run had problems.
-    bool hasProblems() const { return !m_problems.isEmpty(); }
-
 private:
     // Why each failing entry failed, by its path; a run's problem that belongs to no entry
-    // (an archive made with warnings) is kept under the empty path.
+    // (an archive made with warnings, a history log that could not be written) is kept under
+    // the empty path.
     using Problems = QMap<QString, QString>;
 
     Problems m_problems;   // of the last finished run

@@ -20,7 +20,7 @@ void FailureNotices::onRunFinished(const RunSummary& summary) {
     // line, and the last result stays.
     if (summary.absentFolder.isEmpty())
         m_lastResult = summary.status;
-    m_tray.setLastResult(m_lastResult, m_announcer.hasProblems());
+    m_tray.setLastResult(m_lastResult, summary.verdict == RunVerdict::HadProblems);
     if (announcement)
         m_notifier->notify(announcement->title, announcement->body);
 }

@@ -72,7 +72,7 @@ TEST_F(BackupRunnerTest, StopEndsAWaitingRunAndDestructionJoinsIt) {
     runner.requestStop();
     ASSERT_TRUE(finished.wait(60000));
     const auto summary = finished[0][0].value<RunSummary>();
-    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.verdict, RunVerdict::Stopped);
     EXPECT_EQ(summary.status, "Auto Backup stopped at " + kNowText);
 
     auto doomed = std::make_unique<BackupRunner>();

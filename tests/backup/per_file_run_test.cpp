@@ -112,6 +112,7 @@ TEST_F(PerFileRunTest, EntriesThatCannotBeCopiedAreLoggedAsProblems) {
 
     EXPECT_EQ(summary.status, problemStatus(3));
     EXPECT_EQ(summary.problems, 3);
+    EXPECT_EQ(summary.verdict, RunVerdict::HadProblems);
     EXPECT_EQ(
         historyLines(),
         QStringList({savedLine("notes.txt"), notBackedUpLine("gone.txt", "source file not found"),
@@ -196,13 +197,22 @@ TEST_F(PerFileRunTest, EmptyListOrEmptyDestinationWritesNothing) {
         bool zipMode;
         DestinationChoice destination;
         QString status;
+        RunVerdict verdict;
     };
     const QString file = source("x.txt", "x");
     const QList<Case> cases = {
-        {{}, false, DestinationChoice::FixedFolder, "No files added to backup."},
-        {{}, true, DestinationChoice::FixedFolder, "No files added to backup."},
-        {{file}, false, DestinationChoice::FixedFolder, "No backup folder chosen."},
-        {{file}, true, DestinationChoice::FileFolder, "No backup folder chosen."},
+        {{}, false, DestinationChoice::FixedFolder, "No files added to backup.", RunVerdict::Ok},
+        {{}, true, DestinationChoice::FixedFolder, "No files added to backup.", RunVerdict::Ok},
+        {{file},
+         false,
+         DestinationChoice::FixedFolder,
+         "No backup folder chosen.",
+         RunVerdict::HadProblems},
+        {{file},
+         true,
+         DestinationChoice::FileFolder,
+         "No backup folder chosen.",
+         RunVerdict::HadProblems},
     };
     for (const Case& c : cases) {
         BackupOptions o = options();
@@ -212,7 +222,9 @@ TEST_F(PerFileRunTest, EmptyListOrEmptyDestinationWritesNothing) {
         if (!c.entries.isEmpty())
             o.destinationFolder.clear();
         RecordingObserver observer;
-        EXPECT_EQ(SaveAll(o, observer).status, c.status);
+        const RunSummary summary = SaveAll(o, observer);
+        EXPECT_EQ(summary.status, c.status);
+        EXPECT_EQ(summary.verdict, c.verdict);
         EXPECT_TRUE(observer.results.isEmpty());
         EXPECT_TRUE(namesIn("dest").isEmpty());
         EXPECT_EQ(namesIn("src"), QStringList{"x.txt"});
@@ -454,7 +466,7 @@ TEST_F(PerFileRunTest, StoppedRunLeavesNoPartialFile) {
     RecordingObserver observer;
     observer.onProgress = [&](int entry, qint64) { observer.stop = entry == 2; };
     const RunSummary summary = SaveAll(o, observer);
-    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.verdict, RunVerdict::Stopped);
     EXPECT_EQ(summary.status, "Auto Backup stopped at " + kNowText);
     EXPECT_EQ(readFile(path("dest/big.bin Backup.bin")), "earlier");
     EXPECT_EQ(namesIn("dest"), QStringList({"big.bin Backup.bin", "small.txt Backup.txt"}));

@@ -132,8 +132,11 @@ TEST_F(TemporaryFolderTest, AHistoryLogThatCannotBeWrittenIsNamedInTheStatus) {
     o.entries = {source("a.txt", "x")};
     QDir().mkpath(o.historyLogPath); // a folder where the log should be
     RecordingObserver observer;
-    EXPECT_EQ(SaveAll(o, observer).status,
+    const RunSummary summary = SaveAll(o, observer);
+    EXPECT_EQ(summary.status,
               unwrittenLogStatus("Auto Backup Complete at " + kNowText, "Is a directory"));
+    // Every file is backed up, but what happened is not on record: not a clean run.
+    EXPECT_EQ(summary.verdict, RunVerdict::HadProblems);
     o.entries.append(path("src/missing.txt"));
     EXPECT_EQ(SaveAll(o, observer).status,
               unwrittenLogStatus("Auto Backup finished with 1 problem(s) at " + kNowText,

@@ -276,7 +276,7 @@ TEST_F(ZipRunTest, StoppingEndsTheArchiverAndKeepsTheOldArchive) {
     o.entries = {source("big.txt", patterned(16 * 1024 * 1024, 4).toBase64())};
     StopOnceArchiving observer(path("dest"));
     const RunSummary summary = SaveAll(o, observer);
-    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.verdict, RunVerdict::Stopped);
     EXPECT_EQ(readFile(path("dest/Backup.zip")), before);
     EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
     EXPECT_TRUE(historyLines().isEmpty());

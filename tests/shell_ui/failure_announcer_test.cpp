@@ -25,7 +25,8 @@ Told Announce(const QList<RunOfEntries>& runs) {
     FailureAnnouncer announcer;
     Told told;
     for (const RunOfEntries& run : runs) {
-        RunSummary summary{"Waiting for the backup folder /media/drive/", 3, 1, false};
+        RunSummary summary{"Waiting for the backup folder /media/drive/", 3, 1,
+                           RunVerdict::HadProblems};
         if (run.waiting) {
             summary.absentFolder = "/media/drive/";
         } else {
@@ -34,8 +35,10 @@ Told Announce(const QList<RunOfEntries>& runs) {
             for (const Failing& failing : run.failing)
                 announcer.entryFinished({2, failing.source, {}, false, failing.reason, false});
             const int problems = static_cast<int>(run.failing.size()) + run.otherProblems;
-            summary = {problems > 0 ? "finished with problems" : "complete", 3, problems,
-                       run.stopped};
+            const RunVerdict verdict = run.stopped    ? RunVerdict::Stopped
+                                       : problems > 0 ? RunVerdict::HadProblems
+                                                      : RunVerdict::Ok;
+            summary = {problems > 0 ? "finished with problems" : "complete", 3, problems, verdict};
         }
         const auto announcement = announcer.runFinished(summary);
         if (!announcement)
@@ -96,10 +99,9 @@ TEST(FailureAnnouncerTest, TheNotificationNamesWhatFailedAndWhy) {
                                  false,
                                  "source file not found",
                                  false});
-    const auto failed =
-        announcer.runFinished({"Auto Backup finished with 5 problem(s) at noon", 5, 5, false});
+    const auto failed = announcer.runFinished(
+        {"Auto Backup finished with 5 problem(s) at noon", 5, 5, RunVerdict::HadProblems});
     ASSERT_TRUE(failed);
-    EXPECT_TRUE(announcer.hasProblems());
     EXPECT_FALSE(failed->recovered);
     EXPECT_EQ(failed->title, "Tallowick: backup problems");
     EXPECT_EQ(failed->body, "file1.txt: source file not found\n"
@@ -108,9 +110,9 @@ TEST(FailureAnnouncerTest, TheNotificationNamesWhatFailedAndWhy) {
                             "and 2 more\n"
                             "Auto Backup finished with 5 problem(s) at noon");
 
-    const auto mended = announcer.runFinished({"Auto Backup Complete at one", 5, 0, false});
+    const auto mended =
+        announcer.runFinished({"Auto Backup Complete at one", 5, 0, RunVerdict::Ok});
     ASSERT_TRUE(mended);
-    EXPECT_FALSE(announcer.hasProblems());
     EXPECT_TRUE(mended->recovered);
     EXPECT_EQ(mended->title, "Tallowick: backups work again");
     EXPECT_EQ(mended->body, "Auto Backup Complete at one");
