@@ -18,9 +18,11 @@ struct NamedBackup {
 class BackupFolder {
 public:
     BackupFolder() = default;
-    // Reads folder now; a missing folder holds no backups. Throws Failure when it cannot be
-    // read.
-    BackupFolder(const QString& folder, const BackupNameReader& names);
+    // Reads folder now; a missing folder holds no backups. With onlyFileName, only that file's
+    // copies and the archives are read, far quicker in a large folder. Throws Failure when it
+    // cannot be read.
+    BackupFolder(const QString& folder, const BackupNameReader& names,
+                 const QString& onlyFileName = {});
 
     // The folder with its trailing separator.
     const QString& folder() const { return m_folder; }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -31,7 +32,11 @@ bool isRegular(int folderFd, const dirent& found) {
 }
 } // namespace
 
-void ForEachRegularFile(const QString& folder, const std::function<void(QString&& name)>& onFile) {
+void ForEachRegularFile(const QString& folder, const std::function<void(QString&& name)>& onFile,
+                        const QStringList& prefixes) {
+    QList<QByteArray> starts;
+    for (const QString& prefix : prefixes)
+        starts.append(QFile::encodeName(prefix));
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         if (errno == ENOENT)
@@ -43,9 +48,14 @@ void ForEachRegularFile(const QString& folder, const std::function<void(QString&
         const dirent* found = ::readdir(dir);
         if (!found)
             break;
+        const char* name = found->d_name;
+        if (!starts.isEmpty() &&
+            std::none_of(starts.cbegin(), starts.cend(), [&](const QByteArray& start) {
+                return std::strncmp(name, start.constData(), start.size()) == 0;
+            }))
+            continue;
         if (!isRegular(::dirfd(dir), *found))
             continue;
-        const char* name = found->d_name;
         if (isAscii(name)) {
             onFile(QString::fromLatin1(name));
             continue;

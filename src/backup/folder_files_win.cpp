@@ -5,9 +5,12 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <windows.h>
 
-void ForEachRegularFile(const QString& folder, const std::function<void(QString&& name)>& onFile) {
+void ForEachRegularFile(const QString& folder, const std::function<void(QString&& name)>& onFile,
+                        const QStringList& prefixes) {
     const std::wstring pattern =
         QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("*"))).toStdWString();
     WIN32_FIND_DATAW found{};
@@ -22,8 +25,13 @@ void ForEachRegularFile(const QString& folder, const std::function<void(QString&
     constexpr DWORD notRegular =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
     do {
-        if (!(found.dwFileAttributes & notRegular))
-            onFile(QString::fromWCharArray(found.cFileName));
+        if (found.dwFileAttributes & notRegular)
+            continue;
+        QString name = QString::fromWCharArray(found.cFileName);
+        if (prefixes.isEmpty() ||
+            std::any_of(prefixes.cbegin(), prefixes.cend(),
+                        [&](const QString& prefix) { return name.startsWith(prefix); }))
+            onFile(std::move(name));
     } while (FindNextFileW(find, &found));
     const DWORD error = GetLastError();
     FindClose(find);

@@ -74,7 +74,7 @@ public:
             if (read.size() == known)
                 continue;
             try {
-                const BackupFolder backups(folder, m_names);
+                const BackupFolder backups(folder, m_names, m_fileName);
                 addCopies(backups);
                 if (folder == m_options.destinationFolder)
                     addMembers(backups);

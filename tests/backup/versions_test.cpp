@@ -295,6 +295,12 @@ TEST_F(VersionsTest, OneReadOfAFolderForManyFiles) {
     ASSERT_EQ(folder.archives().size(), 1);
     EXPECT_EQ(folder.pathOf(folder.archives().at(0)), path("many/Backup.zip"));
 
+    // Read for one file: its copies, and the archives, and no other file's.
+    const BackupFolder one(path("many"), BackupNameReader(kEnglish), "f7.txt");
+    EXPECT_EQ(one.copiesOf("f7.txt").size(), 3);
+    EXPECT_TRUE(one.copiesOf("f8.txt").isEmpty());
+    EXPECT_EQ(one.archives().size(), 1);
+
     EXPECT_TRUE(BackupFolder(path("missing"), BackupNameReader(kEnglish)).archives().isEmpty());
     if (::geteuid() != 0) {
         ASSERT_TRUE(QFile::setPermissions(path("many"), QFileDevice::WriteOwner));
