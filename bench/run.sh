@@ -2,9 +2,11 @@
 # Times Tallowick's backup runs against reference tools on data sets made here, and prints
 # per workload the median of each side and their ratio.
 #
-#   bench/run.sh           one 1 GiB file, 1,000 files of 1 MiB, 10,000 files of 4 KiB
-#   bench/run.sh --quick   a 64 MiB file, 100 files of 1 MiB, 1,000 files of 4 KiB
-#   bench/run.sh [--quick] big|mid|small...   only the sets named
+#   bench/run.sh           one 1 GiB file, 1,000 files of 1 MiB, 10,000 files of 4 KiB, and a
+#                          folder of 100,000 backups of 1,000 files
+#   bench/run.sh --quick   a 64 MiB file, 100 files of 1 MiB, 1,000 files of 4 KiB, 10,000
+#                          backups of 100 files
+#   bench/run.sh [--quick] big|mid|small|versions...   only the sets named
 #
 # RUNS=n sets the runs per workload (by default 15 for every row of the 4 KiB files and 9 for
 # the per-file rows of the 1 MiB files, whose short runs move by 15 % and more from one run to
@@ -21,9 +23,9 @@ bench=$PWD/build/bench/tallowick_bench
 
 if [ "${1:-}" = --quick ]; then
     shift
-    all=("big:1:64" "mid:100:1" "small:1000:0")
+    all=("big:1:64" "mid:100:1" "small:1000:0" "versions:100:0")
 else
-    all=("big:1:1024" "mid:1000:1" "small:10000:0")
+    all=("big:1:1024" "mid:1000:1" "small:10000:0" "versions:1000:0")
 fi
 sets=()
 for set in "${all[@]}"; do
@@ -85,6 +87,7 @@ fresh() {
 }
 
 ours_perfile() { "$bench" perfile "$work/$1.list" "$2" "$work/temp"; }
+ours_perfile_new() { "$bench" perfile-new "$work/$1.list" "$2" "$work/temp"; }
 ours_zip() { "$bench" zip "$work/$1.list" "$2" "$work/temp"; }
 cp_and_sync() { cp --reflink=auto --preserve=timestamps "$work/src/$1"/* "$2"/ && sync; }
 rsync_and_sync() { rsync -a --whole-file "$work/src/$1"/ "$2"/ && sync; }
@@ -107,6 +110,48 @@ touch_some() {
     if ((every > 0)); then
         awk -v n="$every" 'NR % n == 0' "$work/$name.list" | xargs -r -d '\n' touch -d "@$stamp"
     fi
+}
+
+# The program itself, as a person or a script starts it, with settings of its own.
+program=$PWD/build/bench/tallowick
+ours_versions() {
+    XDG_CONFIG_HOME="$work/config" TEMP="$work/temp" "$program" --versions "$1"
+}
+# find prints the same names; the program's own time to print them is part of its side.
+find_versions() { find "$2" -maxdepth 1 -name "$(basename "$1") *"; }
+
+# Our side as a whole process, its start-up and exit included.
+versions_timed() { seconds ours_versions "$1"; }
+
+# versions_rows COUNT: COUNT sources with 100 stamped backups each in one folder, their list
+# and backup folder stored as the program's settings; lists the versions of one of them.
+versions_rows() {
+    local count=$1 folder=$work/versions-backups list=$work/versions.list
+    mkdir -p "$folder" "$work/config/Quennel"
+    # Stamps of 100 runs a few minutes apart over two days, in the forms a run gives them.
+    awk -v folder="$folder" '{
+        n = split($0, parts, "/"); name = parts[n]
+        for (v = 0; v < 100; v++) {
+            minutes = 600 + v * 17; hour = int(minutes / 60) % 24; day = 6 + int(minutes / 1440)
+            h12 = hour % 12; if (h12 == 0) h12 = 12
+            printf "%s/%s Date Dec %d 2026 Time %02d %02d %02d %s.txt\n", folder, name, day,
+                h12, minutes % 60, v % 60, (hour < 12 ? "AM" : "PM")
+        }
+    }' "$list" | xargs -d '\n' touch
+    {
+        echo "[Tallowick]"
+        printf 'Files="%s;"\n' "$(paste -sd ';' "$list")"
+        echo "Path=$folder"
+        echo "WhereOption=1"
+    } >"$work/config/Quennel/Tallowick.conf"
+    sync
+    local file
+    file=$(sed -n "$((count / 2))p" "$list")
+    local found
+    found=$(ours_versions "$file" | wc -l)
+    [ "$found" -eq 100 ] || { echo "--versions found $found versions, not 100" >&2; exit 1; }
+    pair "$((count * 100)) backups of $count files, --versions / find" "<=1.50" \
+        ":" "versions_timed $file" "find_versions $file $folder"
 }
 
 # pair LABEL GOAL PREPARE OURS REFERENCE [SECOND_REFERENCE]: runs both sides $runs times,
@@ -164,6 +209,11 @@ sync
 printf '\n%-48s %4s %9s %9s %7s  %s\n' "workload (medians)" "runs" "ours s" "ref s" "ratio" "goal"
 for set in "${sets[@]}"; do
     IFS=: read -r name count mib <<<"$set"
+    if [ "$name" = versions ]; then
+        runs=${RUNS:-15}
+        versions_rows "$count"
+        continue
+    fi
     # Short runs move more from one run to the next; the archiver's own time moves by up to a
     # fifth, more than what the small-file zip row compares.
     case $name in
@@ -196,6 +246,19 @@ for set in "${sets[@]}"; do
         pair "$what per-file, $changed / rsync+sync" "<=1.00" \
             "touch_some $name $every && settle" \
             "ours_perfile $name $d/ours" "rsync_and_sync $name $d/rsync"
+    fi
+    # The same with a new stamped copy each run, each run a new process (as after a restart)
+    # that remembers nothing and finds the last copies by their names: no unchanged file is
+    # copied again.
+    if [ "$name" = small ]; then
+        mkdir -p "$d/new"
+        ours_perfile_new "$name" "$d/new" >/dev/null && rsync_and_sync "$name" "$d/rsync" >/dev/null
+        before=$(find "$d/new" -type f | wc -l)
+        pair "$what per-file, new file each run, $changed / rsync+sync" "<=1.00" \
+            "touch_some $name $every && settle" \
+            "ours_perfile_new $name $d/new" "rsync_and_sync $name $d/rsync"
+        made=$(($(find "$d/new" -type f | wc -l) - before))
+        echo "    copies made over $runs runs: $made ($((count / every)) changed files a run)"
     fi
     runs=$zip_runs pair "$what zip / 7za a direct" "<=1.05" \
         "fresh $d/zip-ours $d/zip-ref" "ours_zip $name $d/zip-ours" "sevenzip_direct $name $d/zip-ref"

@@ -3,8 +3,12 @@
 // program is running already when a backup starts, so this program's start-up and exit are not
 // part of it.
 //
-//   tallowick_bench perfile <list file> <destination folder> <temporary folder>
-//   tallowick_bench zip     <list file> <destination folder> <temporary folder>
+//   tallowick_bench perfile     <list file> <destination folder> <temporary folder>
+//   tallowick_bench perfile-new <list file> <destination folder> <temporary folder>
+//   tallowick_bench zip         <list file> <destination folder> <temporary folder>
+//
+// perfile-new makes a new stamped name each run ("Create new file on backup"); each run is a
+// new process, as after a restart, so nothing of the last run is remembered.
 #include "backup/save_all.h"
 #include "core/history_log.h"
 
@@ -37,13 +41,19 @@ QStringList readEntries(const QString& listFile) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 5 || (arguments[1] != "perfile" && arguments[1] != "zip")) {
-        std::fprintf(stderr, "usage: tallowick_bench perfile|zip LIST DESTINATION TEMP\n");
+    const QStringList modes = {"perfile", "perfile-new", "zip"};
+    if (arguments.size() != 5 || !modes.contains(arguments[1])) {
+        std::fprintf(stderr,
+                     "usage: tallowick_bench perfile|perfile-new|zip LIST DESTINATION TEMP\n");
         return 2;
     }
     BackupOptions options;
     options.entries = readEntries(arguments[2]);
     options.zipMode = arguments[1] == "zip";
+    if (arguments[1] == "perfile-new") {
+        options.stamp = true;
+        options.stampForm = StampForm::DateAndTime;
+    }
     options.destination = DestinationChoice::FixedFolder;
     options.destinationFolder = arguments[3] + "/";
     options.temporaryFolder = arguments[4];

@@ -1,3 +1,4 @@
+#include "backup_folder.h"
 #include "core/failure.h"
 #include "core/path_routines.h"
 #include "file_copy.h"
@@ -13,6 +14,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -132,20 +134,63 @@ private:
                 return HoldsAsItIs(entry.result.source, source,
                                    OwnStateOf(entry.result.destination));
             }
-            if (!m_options.memory)
-                return false;
-            const auto& remembered = m_options.memory->perFile;
-            const auto last =
-                remembered.constFind(PerFileMemoryKey(entry.result.source, entry.folder));
-            if (last == remembered.cend() || last->source != source ||
-                OwnStateOf(last->backup) != last->backupState ||
-                !SettledBefore(entry.result.source, source, last->backupState.changed))
-                return false;
-            entry.result.destination = last->backup;
-            return true;
+            if (m_options.memory) {
+                const auto& remembered = m_options.memory->perFile;
+                const auto last =
+                    remembered.constFind(PerFileMemoryKey(entry.result.source, entry.folder));
+                if (last != remembered.cend()) {
+                    if (last->source != source || OwnStateOf(last->backup) != last->backupState ||
+                        !SettledBefore(entry.result.source, source, last->backupState.changed))
+                        return false;
+                    entry.result.destination = last->backup;
+                    return true;
+                }
+            }
+            return newestCopyHolds(entry);
         } catch (const Failure&) {
             return false; // a backup that cannot be looked at is copied over as before
         }
+    }
+
+    // Nothing remembered of this source (the program started since, or runs from the command
+    // line): the newest copy in its folder by the stamp in its name counts, by the same rules.
+    bool newestCopyHolds(PendingEntry& entry) {
+        const BackupFolder& backups = listingOf(entry.folder);
+        const QList<NamedBackup> copies = backups.copiesOf(entry.name);
+        const NamedBackup* newest = nullptr;
+        for (const NamedBackup& copy : copies) {
+            if (copy.stamp.form == StampForm::DateAndTime &&
+                (!newest || copy.stamp.newerThan(newest->stamp)))
+                newest = &copy;
+        }
+        if (!newest)
+            return false;
+        const QString path = backups.pathOf(*newest);
+        const FileState backup = OwnStateOf(path);
+        if (!HoldsAsItIs(entry.result.source, entry.sourceState, backup))
+            return false;
+        entry.result.destination = path;
+        if (m_options.memory)
+            m_options.memory->perFile.insert(PerFileMemoryKey(entry.result.source, entry.folder),
+                                             RememberedCopy{entry.sourceState, path, backup});
+        return true;
+    }
+
+    // The backups in folder as this run first read it: once per run, however many entries.
+    const BackupFolder& listingOf(const QString& folder) {
+        auto known = m_listings.find(folder);
+        if (known == m_listings.end()) {
+            if (!m_names)
+                m_names.emplace(m_options.locale);
+            BackupFolder listing;
+            try {
+                listing = BackupFolder(folder, *m_names);
+            } catch (const Failure&) {
+                // Unreadable: nothing counts as up to date there, and it is not read again.
+            }
+            known = m_listings.insert(folder, std::move(listing));
+        }
+        return *known;
     }
 
     // Whether folder exists; the first time, the leftovers of killed runs in it go.
@@ -284,6 +329,8 @@ private:
     qint64 m_batchBytes = 0;
     QHash<QString, bool> m_folders; // destination folders met so far: do they exist
     QSet<QString> m_destinations;   // backups this run makes or found up to date
+    std::optional<BackupNameReader> m_names;
+    QHash<QString, BackupFolder> m_listings; // by folder, read when first needed
 };
 } // namespace
 

@@ -85,7 +85,7 @@ TEST_F(BackupRunnerTest, StopEndsAWaitingRunAndDestructionJoinsIt) {
 }
 
 // The runner remembers its runs' copies: with a new stamped name each run, an unchanged file
-// is copied once for the runner's life, and a new runner copies it again.
+// is copied once; a new runner, as after a restart, finds that copy by its name.
 TEST_F(BackupRunnerTest, RemembersCopiesAcrossItsRuns) {
     BackupOptions o = options();
     o.stamp = true;
@@ -108,8 +108,8 @@ TEST_F(BackupRunnerTest, RemembersCopiesAcrossItsRuns) {
     EXPECT_TRUE(runWith(runner));
     EXPECT_EQ(namesIn("dest").size(), 1);
     BackupRunner later;
-    EXPECT_FALSE(runWith(later));
-    EXPECT_EQ(namesIn("dest").size(), 2);
+    EXPECT_TRUE(runWith(later));
+    EXPECT_EQ(namesIn("dest").size(), 1);
 }
 
 // A runner remembers, for its life, what went into the last archive it made.

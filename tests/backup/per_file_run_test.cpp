@@ -298,12 +298,12 @@ TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
         bool stamp;
         StampForm form;
         bool newNameEachRun;
+        bool restarts = false; // each run in a new process, remembering nothing
     };
     const QList<Mode> modes = {
-        {false, StampForm::DateAndTime, false},
-        {false, StampForm::DateOnly, false},
-        {true, StampForm::DateAndTime, true},
-        {true, StampForm::DateOnly, false},
+        {false, StampForm::DateAndTime, false},     {false, StampForm::DateOnly, false},
+        {true, StampForm::DateAndTime, true},       {true, StampForm::DateOnly, false},
+        {true, StampForm::DateAndTime, true, true},
     };
     struct Change {
         const char* what;
@@ -348,8 +348,9 @@ TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
          }},
     };
     for (const Mode& mode : modes) {
-        const std::string label =
-            (mode.stamp ? "stamped " : "plain ") + std::to_string(static_cast<int>(mode.form));
+        const std::string label = (mode.stamp ? "stamped " : "plain ") +
+                                  std::to_string(static_cast<int>(mode.form)) +
+                                  (mode.restarts ? " after restarts" : "");
         QDir(path("dest")).removeRecursively();
         QFile::remove(path("temp/Tallowick.txt"));
         const QString file = source("data.txt", "first");
@@ -360,7 +361,7 @@ TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
         o.entries = {file};
         o.stamp = mode.stamp;
         o.stampForm = mode.form;
-        o.memory = &memory;
+        o.memory = mode.restarts ? nullptr : &memory;
         int minutes = 0;
         o.clock = [&] { return kNow.addSecs(60 * minutes); };
         const auto run = [&] {
@@ -408,6 +409,62 @@ TEST_F(PerFileRunTest, OnlyChangedSourcesAreCopied) {
                       "data.txt was backup saved at " + GeneralDateTime(o.clock(), kEnglish));
             backup = copied.destination;
         }
+    }
+}
+
+// After a restart, with nothing remembered, the newest date-and-time copy by its name decides
+// whether "Create new file on backup" copies a source again: in English or the running locale's
+// stamps; older copies, other forms and names that only look alike do not count.
+TEST_F(PerFileRunTest, AfterARestartTheNewestStampedCopyDecides) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case {
+        const char* what;
+        QLocale locale;
+        QString holding; // the name of the copy that holds the source as it is
+        QString other;   // a copy that holds something else
+        bool upToDate;
+    };
+    const QList<Case> cases = {
+        {"the newest holds it", kEnglish, "data.txt Date Dec 7 2026 Time 01 30 00 PM.txt",
+         "data.txt Date Dec 7 2026 Time 01 00 00 PM.txt", true},
+        {"the newest by its number", kEnglish, "data.txt Date Dec 7 2026 Time 01 00 00 PM (2).txt",
+         "data.txt Date Dec 7 2026 Time 01 00 00 PM.txt", true},
+        {"a German stamp", german, "data.txt Date Dez. 7 2026 Time 01 30 00 PM.txt",
+         "data.txt Date Dec 7 2026 Time 01 00 00 PM.txt", true},
+        {"an older copy holds it", kEnglish, "data.txt Date Dec 7 2026 Time 01 00 00 PM.txt",
+         "data.txt Date Dec 7 2026 Time 01 30 00 PM.txt", false},
+        {"only the plain copy holds it", kEnglish, "data.txt Backup.txt",
+         "data.txt Date Dec 7 2026 Time 01 00 00 PM.txt", false},
+        {"only a copy of the day holds it", kEnglish, "data.txt Dec 7 2026.txt", "", false},
+        {"only a look-alike holds it", kEnglish, "data.txt Date Dec 7 2026 Time 01 30 00 PM x.txt",
+         "", false},
+    };
+    const struct timespec kept = {1583298367, 123456789};
+    for (const Case& c : cases) {
+        QDir(path("dest")).removeRecursively();
+        BackupOptions o = options();
+        const QString file = source("data.txt", "the content");
+        setModifiedExactly(file, kept);
+        letSettle({file});
+        writeFile(path("dest/" + c.holding), "the content");
+        setModifiedExactly(path("dest/" + c.holding), kept);
+        if (!c.other.isEmpty())
+            writeFile(path("dest/" + c.other), "other content");
+        o.entries = {file};
+        o.stamp = true;
+        o.stampForm = StampForm::DateAndTime;
+        o.locale = c.locale;
+        RecordingObserver observer;
+        SaveAll(o, observer);
+        ASSERT_EQ(observer.results.size(), 1);
+        const EntryResult& result = observer.results.at(0);
+        EXPECT_TRUE(result.ok) << c.what;
+        EXPECT_EQ(result.upToDate, c.upToDate) << c.what;
+        if (c.upToDate) {
+            EXPECT_EQ(result.destination, path("dest/" + c.holding)) << c.what;
+        }
+        EXPECT_EQ(namesIn("dest").size(), (c.other.isEmpty() ? 1 : 2) + (c.upToDate ? 0 : 1))
+            << c.what;
     }
 }
 
