@@ -26,6 +26,8 @@ inline const Setting ZipMode{QStringLiteral("Check1"), QStringLiteral("0")};
 inline const Setting IncludeDate{QStringLiteral("Include Date"), QStringLiteral("On")};
 inline const Setting StartAtLogOn{QStringLiteral("Windows Startup"), QStringLiteral("Off")};
 inline const Setting StartInTray{QStringLiteral("Minimized"), QStringLiteral("Off")};
+// Also back up a file shortly after it changes.
+inline const Setting OnChange{QStringLiteral("OnChange"), QStringLiteral("Off")};
 inline const Setting Snapshot{QStringLiteral("Snapshot"), {}}; // the sample files, recorded once
 // The backup folder, when at the last run that reached it it was a drive's own file system;
 // empty when it lay on the file system above it. A run then waits while it is not mounted.

@@ -97,6 +97,7 @@ void StoredOptions::loadStoredValues() {
     m_stamp = m_settings.read(Settings::IncludeDate) == kOn;
     m_startAtLogOn = m_settings.read(Settings::StartAtLogOn) == kOn;
     m_startInTray = m_settings.read(Settings::StartInTray) == kOn;
+    m_watchChanges = m_settings.read(Settings::OnChange) == kOn;
     m_mountRecord = m_settings.read(Settings::MountedPath);
 }
 
@@ -179,6 +180,10 @@ void StoredOptions::setStartAtLogOn(bool on) {
 
 void StoredOptions::setStartInTray(bool on) {
     update(m_startInTray, on, Settings::StartInTray, onOff(on), &StoredOptions::startInTrayChanged);
+}
+
+void StoredOptions::setWatchChanges(bool on) {
+    update(m_watchChanges, on, Settings::OnChange, onOff(on), &StoredOptions::watchChangesChanged);
 }
 
 void StoredOptions::setMountRecord(const QString& record) {

@@ -49,6 +49,7 @@ public:
     std::optional<bool> autoBackup() const { return m_autoBackup; }
     bool startAtLogOn() const { return m_startAtLogOn; }
     bool startInTray() const { return m_startInTray; }
+    bool watchChanges() const { return m_watchChanges; }
     // What the last run that reached the backup folder found of it (a run's MountRecord).
     QString mountRecord() const { return m_mountRecord; }
 
@@ -65,6 +66,7 @@ public:
     void setAutoBackup(bool on);
     void setStartAtLogOn(bool on);
     void setStartInTray(bool on);
+    void setWatchChanges(bool on);
     void setMountRecord(const QString& record);
 
     // The run's choices as they stand; the caller adds the list and the run's surroundings.
@@ -80,6 +82,7 @@ Q_SIGNALS:
     void autoBackupChanged(bool on);
     void startAtLogOnChanged(bool on);
     void startInTrayChanged(bool on);
+    void watchChangesChanged(bool on);
     void mountRecordChanged(const QString& record);
 
 private:
@@ -100,5 +103,6 @@ private:
     std::optional<bool> m_autoBackup = true;
     bool m_startAtLogOn = false;
     bool m_startInTray = false;
+    bool m_watchChanges = false;
     QString m_mountRecord;
 };

@@ -47,6 +47,7 @@ struct Expected {
     std::optional<bool> autoBackup = true;
     bool startAtLogOn = false;
     bool startInTray = false;
+    bool watchChanges = false;
     QStringList problems;
 };
 
@@ -103,15 +104,20 @@ std::vector<Case> Cases() {
          {{"OftenIndex", "14"},
           {"StartStopState", "Off"},
           {"Windows Startup", "On"},
-          {"Minimized", "On"}},
+          {"Minimized", "On"},
+          {"OnChange", "On"}},
          with([](Expected& e) {
              e.intervalIndex = 14;
              e.autoBackup = false;
              e.startAtLogOn = true;
              e.startInTray = true;
+             e.watchChanges = true;
          })},
         {"an interval that is no number, a switch that is neither on nor off",
-         {{"OftenIndex", "abc"}, {"StartStopState", "O\x1bn"}, {"Minimized", "\aOn"}},
+         {{"OftenIndex", "abc"},
+          {"StartStopState", "O\x1bn"},
+          {"Minimized", "\aOn"},
+          {"OnChange", "on"}},
          with([](Expected& e) {
              e.autoBackup = std::nullopt;
              e.problems = {"OftenIndex"};
@@ -163,6 +169,7 @@ TEST(StoredOptionsTest, TheOptionsTheCommandLineAndTheWindowReadEveryValueAlike)
         EXPECT_EQ(options.autoBackup(), e.autoBackup);
         EXPECT_EQ(options.startAtLogOn(), e.startAtLogOn);
         EXPECT_EQ(options.startInTray(), e.startInTray);
+        EXPECT_EQ(options.watchChanges(), e.watchChanges);
         ExpectProblems(options, e.problems);
 
         const BackupOptions run = options.runOptions();
@@ -245,6 +252,7 @@ TEST(StoredOptionsTest, EachChangeIsStoredAtOnceAndToldWhenItChangedTheValue) {
         {"auto backup", [&] { options.setAutoBackup(false); }, "StartStopState", "Off"},
         {"start at log-on", [&] { options.setStartAtLogOn(true); }, "Windows Startup", "On"},
         {"start in the tray", [&] { options.setStartInTray(true); }, "Minimized", "On"},
+        {"watching changes", [&] { options.setWatchChanges(true); }, "OnChange", "On"},
         {"the folder", [&] { options.setBackupFolder("/b/"); }, "Path", "/b/"},
     };
     for (const Step& step : steps) {
