@@ -2,7 +2,7 @@
 
 # Debian packages that building and running the program need (run.sh).
 TALLOWICK_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev
-    p7zip-full)
+    p7zip-full qt6-translations-l10n)
 # What the tests and the package check need besides (test.sh): a private desktop, file systems
 # to make, and the Debian packaging tools.
 TALLOWICK_TEST_PACKAGES=(libgtest-dev

@@ -161,6 +161,10 @@
         <source>No backup folder chosen.</source>
         <translation>Kein Sicherungsordner gewählt.</translation>
     </message>
+    <message>
+        <source> - the history log is full and could not be moved to %1: %2</source>
+        <translation> – das Verlaufsprotokoll ist voll und konnte nicht nach %1 verschoben werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>BackupRunner</name>
@@ -721,6 +725,153 @@ Die Sicherungsliste bleibt unverändert.</translation>
     </message>
 </context>
 <context>
+    <name>RunReason</name>
+    <message>
+        <source>source file not found</source>
+        <translation>Quelldatei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>no destination chosen</source>
+        <translation>kein Ziel gewählt</translation>
+    </message>
+    <message>
+        <source>no date stamp form chosen</source>
+        <translation>keine Form des Datumsstempels gewählt</translation>
+    </message>
+    <message>
+        <source>destination folder not found</source>
+        <translation>Zielordner nicht gefunden</translation>
+    </message>
+    <message>
+        <source>the backup was stopped</source>
+        <translation>die Sicherung wurde angehalten</translation>
+    </message>
+    <message>
+        <source>the source file kept changing during the copy</source>
+        <translation>die Quelldatei änderte sich während des Kopierens immer wieder</translation>
+    </message>
+    <message>
+        <source>the source file kept changing while it was packed</source>
+        <translation>die Quelldatei änderte sich während des Packens immer wieder</translation>
+    </message>
+    <message>
+        <source>every numbered backup name is taken</source>
+        <translation>jeder nummerierte Sicherungsname ist vergeben</translation>
+    </message>
+    <message>
+        <source>every numbered archive name is taken</source>
+        <translation>jeder nummerierte Archivname ist vergeben</translation>
+    </message>
+    <message>
+        <source>every numbered name is taken</source>
+        <translation>jeder nummerierte Name ist vergeben</translation>
+    </message>
+    <message>
+        <source>the archiver 7za was not found</source>
+        <translation>das Packprogramm 7za wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>the archiver could not be started: %1</source>
+        <translation>das Packprogramm konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>the archiver ended abnormally</source>
+        <translation>das Packprogramm endete unerwartet</translation>
+    </message>
+    <message>
+        <source>the archiver warned</source>
+        <translation>das Packprogramm gab eine Warnung aus</translation>
+    </message>
+    <message>
+        <source>the archiver ended with code %1</source>
+        <translation>das Packprogramm endete mit Code %1</translation>
+    </message>
+    <message>
+        <source>it is not a readable zip archive</source>
+        <translation>es ist kein lesbares Zip-Archiv</translation>
+    </message>
+    <message>
+        <source>the work folder %1 could not be created</source>
+        <translation>der Arbeitsordner %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the work folder&apos;s lock %1 could not be made</source>
+        <translation>die Sperre %1 des Arbeitsordners konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>another running copy of Tallowick is using the work folder</source>
+        <translation>eine andere laufende Kopie von Tallowick benutzt den Arbeitsordner</translation>
+    </message>
+    <message>
+        <source>none of the files could be gathered</source>
+        <translation>keine der Dateien konnte gesammelt werden</translation>
+    </message>
+    <message>
+        <source>the folder %1 could not be created</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the new archive was not usable: %1</source>
+        <translation>das neue Archiv war nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>the new archive does not hold the files it should</source>
+        <translation>das neue Archiv enthält nicht die Dateien, die es enthalten sollte</translation>
+    </message>
+    <message>
+        <source>no usable temporary folder</source>
+        <translation>kein nutzbarer temporärer Ordner</translation>
+    </message>
+    <message>
+        <source>no usable temporary folder to unpack the member in</source>
+        <translation>kein nutzbarer temporärer Ordner zum Entpacken des Eintrags</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>den Ordner %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>the archive %1 no longer exists</source>
+        <translation>das Archiv %1 gibt es nicht mehr</translation>
+    </message>
+    <message>
+        <source>the backup %1 no longer exists</source>
+        <translation>die Sicherung %1 gibt es nicht mehr</translation>
+    </message>
+    <message>
+        <source>the backup %1 is not a regular file</source>
+        <translation>die Sicherung %1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the backup %1 changed since it was listed</source>
+        <translation>die Sicherung %1 hat sich seit dem Auflisten geändert</translation>
+    </message>
+    <message>
+        <source>the current content of %1 could not be kept: %2</source>
+        <translation>der jetzige Inhalt von %1 konnte nicht aufbewahrt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 exists already</source>
+        <translation>%1 gibt es schon</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>%1 changed while it was read</source>
+        <translation>%1 hat sich beim Lesen geändert</translation>
+    </message>
+    <message>
+        <source>%1 could not be unpacked from %2: %3</source>
+        <translation>%1 konnte nicht aus %2 entpackt werden: %3</translation>
+    </message>
+</context>
+<context>
     <name>SampleFiles</name>
     <message>
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
@@ -729,6 +880,14 @@ Die Sicherungsliste bleibt unverändert.</translation>
     <message>
         <source>The folder &quot;%1&quot; could not be opened: no application of this desktop opened it.</source>
         <translation>Der Ordner „%1“ konnte nicht geöffnet werden: Kein Programm dieser Arbeitsumgebung hat ihn geöffnet.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>it cannot be copied to %1: %2</source>
+        <translation>sie kann nicht nach %1 kopiert werden: %2</translation>
     </message>
 </context>
 <context>
@@ -796,6 +955,10 @@ Die Sicherungsliste bleibt unverändert.</translation>
     <message>
         <source>Last backup</source>
         <translation>Letzte Sicherung</translation>
+    </message>
+    <message>
+        <source>%1 %2 of %3</source>
+        <translation>%1 %2 von %3</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "app/qt_dialogs.h"
 #include "app/termination_signals.h"
 #include "backup/backup_runner.h"
+#include "backup/shown_reason.h"
 #include "backup/work_folder.h"
 #include "backup_list/backup_list_controller.h"
 #include "backup_list/backup_list_model.h"
@@ -110,7 +111,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
 
     // Results reach the list's marks, the tray and the desktop's notifications.
     connect(m_runner, &BackupRunner::entryFinished, m_list, [this](const EntryResult& result) {
-        m_list->setBackupResult(result.source, result.ok ? QString() : result.reason);
+        m_list->setBackupResult(result.source, result.ok ? QString() : ShownReason(result.reason));
     });
     connect(new FailureNotices(*m_runner, *m_tray, this), &FailureNotices::showWindowRequested,
             this, &Form1::restoreFromTray);
@@ -193,7 +194,7 @@ BackupOptions Form1::runOptions() const {
     options.temporaryFolder = m_environment.temporaryFolder;
     options.programFolder = m_environment.programFolder;
     options.historyLogPath = m_environment.historyLogPath;
-    options.locale = QLocale::system();
+    options.locale = QLocale(); // the system's, unless the program chose another
     return options;
 }
 

@@ -28,8 +28,9 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const {
     case FailureRole:
         return reason;
     case Qt::ToolTipRole:
-        return reason.isEmpty() ? path
-                                : QStringLiteral("%1\nLast backup failed: %2").arg(path, reason);
+        return reason.isEmpty()
+                   ? path
+                   : path + QLatin1Char('\n') + tr("Last backup failed: %1").arg(reason);
     case Qt::AccessibleDescriptionRole:
         return reason.isEmpty() ? QVariant() : tr("Last backup failed: %1").arg(reason);
     default:

@@ -86,12 +86,14 @@ QString UserCopy(const QString& sample, QString& reason) {
     if (FileExists(copy))
         return copy;
     if (!QDir().mkpath(folder)) {
-        reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
+        reason =
+            QCoreApplication::translate("SampleFiles", "the folder %1 cannot be made").arg(folder);
         return {};
     }
     QFile source(sample);
     if (!source.copy(copy)) {
-        reason = QStringLiteral("it cannot be copied to %1: %2").arg(folder, source.errorString());
+        reason = QCoreApplication::translate("SampleFiles", "it cannot be copied to %1: %2")
+                     .arg(folder, source.errorString());
         return {};
     }
     return copy;

@@ -1,6 +1,7 @@
 #include "backup_now.h"
 
 #include "backup/save_all.h"
+#include "backup/shown_reason.h"
 #include "cli/command_line.h"
 #include "core/failure.h"
 #include "core/history_log.h"
@@ -29,7 +30,7 @@ public:
             ++m_backedUp;
             return;
         }
-        problem(QStringLiteral("%1: %2").arg(result.source, result.reason));
+        problem(QStringLiteral("%1: %2").arg(result.source, ShownReason(result.reason)));
     }
 
     void failure(const FailureReport& report) override {

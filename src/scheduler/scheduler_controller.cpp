@@ -57,7 +57,7 @@ QString NextBackupLine(int seconds) {
     if (next.date() == now.date())
         return SchedulerController::tr("Next backup at %1").arg(time);
     return SchedulerController::tr("Next backup on %1 at %2")
-        .arg(QLocale::system().toString(next.date(), QLocale::ShortFormat), time);
+        .arg(QLocale().toString(next.date(), QLocale::ShortFormat), time);
 }
 } // namespace
 
@@ -366,7 +366,7 @@ void SchedulerController::onRunProgress(int entry, int count) {
         return;
     const QString& running =
         m_runKind == RunKind::Scheduled ? runningInBackgroundText() : backingUpText();
-    setStatus(QStringLiteral("%1 %2 of %3").arg(running).arg(entry).arg(count));
+    setStatus(tr("%1 %2 of %3").arg(running).arg(entry).arg(count));
 }
 
 void SchedulerController::onRunFinished(const RunSummary& summary) {

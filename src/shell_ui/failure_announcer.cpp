@@ -1,5 +1,6 @@
 #include "failure_announcer.h"
 
+#include "backup/shown_reason.h"
 #include "core/product_name.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,8 @@ FailureAnnouncer::runFinished(const RunSummary& summary) {
                              .arg(m_problems.size() - kEntriesNamed));
             break;
         }
-        lines.append(QStringLiteral("%1: %2").arg(QFileInfo(it.key()).fileName(), it.value()));
+        lines.append(
+            QStringLiteral("%1: %2").arg(QFileInfo(it.key()).fileName(), ShownReason(it.value())));
     }
     lines.append(summary.status);
     return Announcement{

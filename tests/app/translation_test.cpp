@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "app/translations.h"
 #include "backup/backup_runner.h"
+#include "backup/shown_reason.h"
 #include "core/settings_store.h"
 #include "history/history_controller.h"
 #include "scheduler/status_frame.h"
@@ -45,18 +46,25 @@ TEST_F(TranslationTest, TheTranslatorFollowsTheLanguage) {
         QLocale locale;
         bool installed;
         const char* help; // the window's Help button in that language
+        const char* yes;  // Qt's own Yes button
     };
     const Case cases[] = {
-        {QLocale(QLocale::German, QLocale::Germany), true, "Hilfe"},
-        {QLocale(QLocale::German, QLocale::Austria), true, "Hilfe"}, // no catalogue of its own
-        {QLocale(QLocale::English, QLocale::UnitedStates), false, "Help"},
-        {QLocale(QLocale::French, QLocale::France), false, "Help"}, // no catalogue
-        {QLocale::c(), false, "Help"},
+        {QLocale(QLocale::German, QLocale::Germany), true, "Hilfe", "&Ja"},
+        // No catalogue of its own: German's, Qt's too.
+        {QLocale(QLocale::German, QLocale::Austria), true, "Hilfe", "&Ja"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), false, "Help", "&Yes"},
+        // Qt speaks French, but the program does not: one language in one window.
+        {QLocale(QLocale::French, QLocale::France), false, "Help", "&Yes"},
+        {QLocale::c(), false, "Help", "&Yes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         EXPECT_EQ(InstallTranslator(*qApp, c.locale), c.installed);
         EXPECT_EQ(QCoreApplication::translate("Form1", "Help"), c.help);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.yes);
+        // A process's error reaches the history log, which stays English.
+        EXPECT_EQ(QCoreApplication::translate("QProcess", "Error writing to process"),
+                  "Error writing to process");
         qDeleteAll(qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly));
     }
 }
@@ -116,4 +124,29 @@ TEST_F(TranslationTest, AGermanWindowWritesAnEnglishHistory) {
         << history[1].toStdString();
     EXPECT_TRUE(history[1].endsWith(": source file not found")) << history[1].toStdString();
     EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
+// A run's reasons stay English for the history log and are shown in the person's language;
+// the names and the system's words inside them stay as they are.
+TEST_F(TranslationTest, AReasonIsShownInThePersonsLanguage) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(InstallTranslator(*qApp, QLocale()));
+    struct Case {
+        QString reason;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"source file not found", "Quelldatei nicht gefunden"},
+        {"the archiver ended with code 2", "das Packprogramm endete mit Code 2"},
+        {"the folder /a %2 b/ could not be created",
+         "der Ordner /a %2 b/ konnte nicht angelegt werden"},
+        {"the new archive was not usable: it is not a readable zip archive",
+         "das neue Archiv war nicht verwendbar: es ist kein lesbares Zip-Archiv"},
+        {"the archiver could not be started: No such file or directory",
+         "das Packprogramm konnte nicht gestartet werden: No such file or directory"},
+        {"Permission denied", "Permission denied"}, // the system's own words
+        {"source file not found, or so", "source file not found, or so"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownReason(c.reason), c.shown);
 }
