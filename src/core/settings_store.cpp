@@ -1,10 +1,12 @@
 #include "settings_store.h"
 
 #include "failure.h"
+#include "ini_text.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
@@ -15,6 +17,8 @@
 
 namespace {
 const QString kGroup = QStringLiteral("Tallowick/");
+// Long enough for another running copy to write the file.
+constexpr int kLockPatienceMs = 5000;
 
 QString shortened(const QString& text) {
     constexpr int kMax = 40;
@@ -123,6 +127,7 @@ QString cannotRead(const QString& file, const QString& reason) {
 SettingsStore::SettingsStore()
     : m_settings(openSettings()) {
     const QString file = fileName();
+    m_known = stampOf(file);
     switch (m_settings->status()) {
     case QSettings::NoError: {
         // A read that fails leaves QSettings empty and without an error: its next write would
@@ -183,6 +188,7 @@ void SettingsStore::keepUnparsedFile() {
         return;
     }
     m_settings = std::move(replacement);
+    m_known = stampOf(file);
     m_startUpProblem = unreadable + copied +
                        tr("The settings that could be read are kept; the others are "
                           "back to their defaults.");
@@ -193,12 +199,32 @@ void SettingsStore::holdInMemory(const QString& problem) {
     m_startUpProblem = problem;
 }
 
+SettingsStore::FileStamp SettingsStore::stampOf(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch(),
+            info.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+bool SettingsStore::pickUpChanges() const {
+    const FileStamp now = stampOf(fileName());
+    if (now.size >= 0 && now == m_known)
+        return false;
+    // Another running copy may have written since: its file holds what was written in place.
+    m_settings->sync();
+    m_writtenInPlace.clear();
+    m_known = now;
+    return true;
+}
+
 QString SettingsStore::read(const QString& key, const QString& defaultValue) const {
     if (const auto unsaved = m_unsaved.constFind(key); unsaved != m_unsaved.cend())
         return *unsaved;
-    // Another running copy may have written since; pick up its changes.
     if (!m_inMemoryOnly)
-        m_settings->sync();
+        pickUpChanges();
+    if (const auto written = m_writtenInPlace.constFind(key); written != m_writtenInPlace.cend())
+        return *written;
     const QVariant value = m_settings->value(kGroup + key);
     if (!value.isValid())
         return defaultValue;
@@ -209,7 +235,8 @@ QString SettingsStore::read(const QString& key, const QString& defaultValue) con
 }
 
 bool SettingsStore::contains(const QString& key) const {
-    return m_unsaved.contains(key) || m_settings->contains(kGroup + key);
+    return m_unsaved.contains(key) || m_writtenInPlace.contains(key) ||
+           m_settings->contains(kGroup + key);
 }
 
 void SettingsStore::write(const QString& key, const QString& text) {
@@ -218,14 +245,27 @@ void SettingsStore::write(const QString& key, const QString& text) {
         return;
     }
     // A file spoilt since start-up is not written either: writing drops what cannot be parsed.
-    m_settings->sync();
-    m_settings->allKeys();
+    // Each section is parsed when first used: all of them now, so that such a line shows.
+    if (pickUpChanges())
+        m_settings->allKeys();
     if (m_settings->status() == QSettings::FormatError)
         throw Failure(tr("Could not save the setting \"%1\": %2 is not a valid "
                          "settings file; it is left as it is")
                           .arg(key, m_settings->fileName()));
+    // After a write that failed, QSettings may still hold the value to write: it is written
+    // again then.
+    if (m_settings->status() == QSettings::NoError && contains(key) && read(key) == text)
+        return;
+    if (writeInPlace(key, text))
+        return;
+    // QSettings reads the file again before it writes it only when it sees it changed, which
+    // it cannot see to the millisecond: what was written in place goes in with it.
+    for (auto written = m_writtenInPlace.cbegin(); written != m_writtenInPlace.cend(); ++written)
+        m_settings->setValue(kGroup + written.key(), written.value());
     m_settings->setValue(kGroup + key, text);
     m_settings->sync();
+    m_writtenInPlace.clear();
+    m_known = stampOf(fileName());
     switch (m_settings->status()) {
     case QSettings::NoError:
         return;
@@ -237,6 +277,32 @@ void SettingsStore::write(const QString& key, const QString& text) {
                          "settings file")
                           .arg(key, m_settings->fileName()));
     }
+}
+
+bool SettingsStore::writeInPlace(const QString& key, const QString& text) {
+    const QString file = fileName();
+    const std::optional<QByteArray> line = IniValueLine(key, text);
+    // Where the settings live in the system's registry, there is no text.
+    if (!line || !QFileInfo(file).isFile())
+        return false;
+    // The lock QSettings takes to write the file.
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockPatienceMs) || stampOf(file) != m_known)
+        return false;
+    const FileBytes current = readBytes(file);
+    if (!current.error.isEmpty())
+        return false;
+    const std::optional<QByteArray> edited =
+        WithIniValueLine(current.bytes, kGroup.chopped(1), key, *line);
+    if (!edited)
+        return false;
+    QString error;
+    if (!writeWhole(file, *edited, error))
+        throw Failure(tr("Could not save the setting \"%1\": %2 cannot be written (%3)")
+                          .arg(key, QFileInfo(file).absoluteFilePath(), error));
+    m_known = stampOf(file);
+    m_writtenInPlace.insert(key, text);
+    return true;
 }
 
 QString SettingsStore::fileName() const {

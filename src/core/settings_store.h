@@ -12,6 +12,8 @@ class QSettings;
 
 // The per-user store of named text values: organisation "Quennel", application "Tallowick",
 // every key in the group "Tallowick". Each write reaches the disk at once or throws Failure.
+// Only a value that changed is written; in a settings file as QSettings writes it, its one line
+// is replaced in the file's text, so that a large file does not hold up each store.
 //
 // A settings file that cannot be parsed is never rewritten before a copy of it is kept aside;
 // one that cannot be read at all, or not kept aside, is left as it is and the store holds this
@@ -44,10 +46,28 @@ public:
     QString startUpProblem() const { return m_startUpProblem; }
 
 private:
+    // The file's size and times, to tell whether it changed since.
+    struct FileStamp {
+        qint64 size = -1; // -1: not known
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& file);
+
     void keepUnparsedFile();
     void holdInMemory(const QString& problem);
+    // Has QSettings read the file again when someone else changed it; true when it did.
+    bool pickUpChanges() const;
+    // Replaces or adds the value's line in the file's text; false when the text is not plainly
+    // as QSettings writes it, or changed meanwhile, and QSettings must write it.
+    bool writeInPlace(const QString& key, const QString& text);
 
     std::unique_ptr<QSettings> m_settings;
+    // The file as this store last read or wrote it, and the values it wrote in place since
+    // QSettings last read the file.
+    mutable FileStamp m_known;
+    mutable QHash<QString, QString> m_writtenInPlace;
     QString m_startUpProblem;
     // Set when the file must be left as it is: writes go to m_unsaved instead.
     bool m_inMemoryOnly = false;

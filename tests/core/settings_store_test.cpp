@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class SettingsStoreTest : public ::testing::Test {
@@ -184,6 +185,48 @@ TEST_F(SettingsStoreTest, AFileSpoiltWhileRunningIsNotWrittenOver) {
     writeFile(TestEnvironment::settingsFile(), spoilt);
     EXPECT_THROW(store.write("Path", "/lost/"), Failure);
     EXPECT_EQ(readFile(TestEnvironment::settingsFile()), spoilt);
+}
+
+namespace {
+// The file's identity on the disk: a write through a new file changes it.
+ino_t InodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+} // namespace
+
+// A store changes the one line of its value and leaves the rest of the file as it is (QSettings
+// would write every value anew, sorted, without the comments); one that changes nothing does not
+// write at all. What another running copy writes meanwhile is kept, and read.
+TEST_F(SettingsStoreTest, AStoreChangesOnlyItsOwnLine) {
+    const QString file = TestEnvironment::settingsFile();
+    const QByteArray others = "\n[Junk]\nb=2\na=1\n";
+    TestEnvironment::writeSettingsFile("[Tallowick]\nZeta=1\n; note\nPath=/old/\n" + others);
+    SettingsStore store;
+    store.write("Path", "/new/");
+    store.write("Check1", "1");
+    EXPECT_EQ(readFile(file), "[Tallowick]\nZeta=1\n; note\nPath=/new/\nCheck1=1\n" + others);
+    EXPECT_EQ(store.read("Path"), "/new/");
+
+    const ino_t written = InodeOf(file);
+    store.write("Path", "/new/");
+    EXPECT_EQ(InodeOf(file), written);
+
+    // Another running copy writes, by its own store and by hand.
+    SettingsStore other;
+    EXPECT_EQ(other.read("Check1"), "1");
+    other.write("Zeta", "2");
+    EXPECT_EQ(store.read("Zeta"), "2");
+    writeFile(file, readFile(file).replace("Check1=1", "Check1=7"));
+    EXPECT_EQ(store.read("Check1"), "7");
+    store.write("Path", "/newer/");
+    // A value only QSettings can write takes the others with it.
+    store.write("Extension", "line\nbreak");
+    SettingsStore reread;
+    const QList<std::pair<QString, QString>> expected = {
+        {"Zeta", "2"}, {"Check1", "7"}, {"Path", "/newer/"}, {"Extension", "line\nbreak"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(reread.read(key), value) << key.toStdString();
 }
 
 TEST(WholeNumberTest, ConvertsOrFailsLikeASixteenBitConversion) {
