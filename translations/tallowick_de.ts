@@ -692,6 +692,21 @@ Die Sicherungsliste bleibt unverändert.</translation>
     </message>
 </context>
 <context>
+    <name>LastResultLine</name>
+    <message>
+        <source>No backup has run yet.</source>
+        <translation>Es lief noch keine Sicherung.</translation>
+    </message>
+    <message>
+        <source>Problems</source>
+        <translation>Probleme</translation>
+    </message>
+    <message>
+        <source>Last backup</source>
+        <translation>Letzte Sicherung</translation>
+    </message>
+</context>
+<context>
     <name>MessageBoxReporter</name>
     <message>
         <source>Application Error</source>
@@ -891,15 +906,7 @@ Die Sicherungsliste bleibt unverändert.</translation>
     </message>
 </context>
 <context>
-    <name>SchedulerController</name>
-    <message>
-        <source>Turn On Auto Backup</source>
-        <translation>Automatische Sicherung einschalten</translation>
-    </message>
-    <message>
-        <source>Turn Off Auto Backup</source>
-        <translation>Automatische Sicherung ausschalten</translation>
-    </message>
+    <name>Scheduler</name>
     <message>
         <source>Auto Backup is Turned Off.</source>
         <translation>Automatische Sicherung ist ausgeschaltet.</translation>
@@ -913,12 +920,20 @@ Die Sicherungsliste bleibt unverändert.</translation>
         <translation>Dateien werden gesichert...</translation>
     </message>
     <message>
-        <source>How often would you like to backup?</source>
-        <translation>Wie oft möchten Sie sichern?</translation>
+        <source>Next backup at %1</source>
+        <translation>Nächste Sicherung um %1</translation>
+    </message>
+    <message>
+        <source>Next backup on %1 at %2</source>
+        <translation>Nächste Sicherung am %1 um %2</translation>
     </message>
     <message>
         <source>Invalid interval index %1: there is no such row</source>
         <translation>Ungültiger Intervallindex %1: Diese Zeile gibt es nicht</translation>
+    </message>
+    <message>
+        <source>Auto backup is off</source>
+        <translation>Automatische Sicherung ist aus</translation>
     </message>
     <message>
         <source>No backup interval is selected</source>
@@ -929,36 +944,23 @@ Die Sicherungsliste bleibt unverändert.</translation>
         <translation>Geplante Sicherung ausgelassen: %1</translation>
     </message>
     <message>
-        <source>Progress Bar</source>
-        <translation>Fortschrittsbalken</translation>
-    </message>
-    <message>
-        <source>Auto backup is off</source>
-        <translation>Automatische Sicherung ist aus</translation>
-    </message>
-    <message>
-        <source>No backup has run yet.</source>
-        <translation>Es lief noch keine Sicherung.</translation>
-    </message>
-    <message>
-        <source>Next backup at %1</source>
-        <translation>Nächste Sicherung um %1</translation>
-    </message>
-    <message>
-        <source>Next backup on %1 at %2</source>
-        <translation>Nächste Sicherung am %1 um %2</translation>
-    </message>
-    <message>
-        <source>Problems</source>
-        <translation>Probleme</translation>
-    </message>
-    <message>
-        <source>Last backup</source>
-        <translation>Letzte Sicherung</translation>
-    </message>
-    <message>
         <source>%1 %2 of %3</source>
         <translation>%1 %2 von %3</translation>
+    </message>
+</context>
+<context>
+    <name>SchedulerController</name>
+    <message>
+        <source>Turn On Auto Backup</source>
+        <translation>Automatische Sicherung einschalten</translation>
+    </message>
+    <message>
+        <source>Turn Off Auto Backup</source>
+        <translation>Automatische Sicherung ausschalten</translation>
+    </message>
+    <message>
+        <source>How often would you like to backup?</source>
+        <translation>Wie oft möchten Sie sichern?</translation>
     </message>
 </context>
 <context>

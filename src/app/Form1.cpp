@@ -24,7 +24,7 @@
 #include "core/step_guard.h"
 #include "history/history_controller.h"
 #include "options/stored_options.h"
-#include "scheduler/interval_table.h"
+#include "scheduler/scheduler.h"
 #include "scheduler/scheduler_controller.h"
 #include "shell_ui/backup_folder_field.h"
 #include "shell_ui/chrome_controller.h"
@@ -83,9 +83,11 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
                                     *m_options, m_reporter, m_dialogs, this);
     m_folderField = new BackupFolderField({ui->Text5, ui->PushButton1, ui->PushButton2}, *m_options,
                                           *m_settings, m_dialogs, m_reporter, this);
-    m_scheduler = new SchedulerController(
-        {ui->ListView2, ui->PushButton5, ui->PushButton6, ui->Frame1, ui->ProgressBar1}, *m_runner,
-        *m_busy, m_reporter, *m_options, [this] { return runOptions(); }, this);
+    m_scheduler = new Scheduler(
+        *m_runner, *m_options, *m_busy, m_reporter, [this] { return runOptions(); }, this);
+    m_scheduleControls = new SchedulerController({ui->ListView2, ui->PushButton5, ui->PushButton6,
+                                                  ui->Frame1, ui->ProgressBar1, ui->lastResultLine},
+                                                 *m_scheduler, this);
     m_history = new HistoryController(ui->PushButton3, ui->PushButton8, ui->PushButton12, *m_list,
                                       m_dialogs, m_reporter, this);
     m_chrome = new ChromeController({this, ui->PushButton11}, m_dialogs, m_reporter,
@@ -101,13 +103,12 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
             restoreFromTray();
     });
     connect(m_tray, &TrayIcon::openWindowRequested, this, &Form1::restoreFromTray);
-    connect(m_tray, &TrayIcon::backupNowRequested, m_scheduler, &SchedulerController::backupNow);
+    connect(m_tray, &TrayIcon::backupNowRequested, m_scheduler, &Scheduler::backupNow);
     connect(m_tray, &TrayIcon::autoBackupSwitchRequested, m_scheduler,
-            &SchedulerController::toggleAutoBackup);
-    connect(m_scheduler, &SchedulerController::autoBackupChanged, m_tray,
-            &TrayIcon::setAutoBackupOn);
+            &Scheduler::toggleAutoBackup);
+    connect(m_scheduler, &Scheduler::autoBackupChanged, m_tray, &TrayIcon::setAutoBackupOn);
     connect(m_tray, &TrayIcon::exitRequested, this, &QWidget::close);
-    connect(m_scheduler, &SchedulerController::scheduleChanged, m_tray, &TrayIcon::setSchedule);
+    connect(m_scheduler, &Scheduler::scheduleChanged, m_tray, &TrayIcon::setSchedule);
 
     // Results reach the list's marks, the tray and the desktop's notifications.
     connect(m_runner, &BackupRunner::entryFinished, m_list, [this](const EntryResult& result) {
@@ -172,7 +173,7 @@ void Form1::restoreSettings() {
     guard.step(126, [&] { m_chrome->loadHandPointer(); });
     m_listController->restoreSettings(guard);
     m_folderField->restoreSettings(guard);
-    m_scheduler->restoreSettings(guard);
+    m_scheduleControls->restoreSettings(guard);
 
     guard.step(202, [&] { m_tray->setToolTip(kProductName); });
     guard.step(204, [&] { m_tray->setInTray(true); });

@@ -21,6 +21,7 @@ class Dialogs;
 class FailureReporter;
 class HistoryController;
 class OptionSwitches;
+class Scheduler;
 class SchedulerController;
 class SettingsStore;
 class StoredOptions;
@@ -45,7 +46,7 @@ public:
     // What tests drive and look at besides the widgets, which they find by their names.
     struct TestSeam {
         BackupListModel& backupList;
-        SchedulerController& scheduler;
+        Scheduler& scheduler;
         HistoryController& history;
         TrayIcon& tray;
         BackupRunner& runner;
@@ -82,7 +83,8 @@ private:
     BackupRunner* m_runner;
     TrayIcon* m_tray;
     OptionSwitches* m_switches = nullptr;
-    SchedulerController* m_scheduler = nullptr;
+    Scheduler* m_scheduler = nullptr;
+    SchedulerController* m_scheduleControls = nullptr;
     HistoryController* m_history = nullptr;
     ChromeController* m_chrome = nullptr;
     BackupFolderField* m_folderField = nullptr;

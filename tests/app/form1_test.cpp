@@ -4,7 +4,7 @@
 #include "core/settings_store.h"
 #include "history/history_controller.h"
 #include "history/history_lines.h"
-#include "scheduler/scheduler_controller.h"
+#include "scheduler/scheduler.h"
 #include "scheduler/status_frame.h"
 #include "shell_ui/chrome_controller.h"
 #include "support/recording_reporter.h"

@@ -2,7 +2,7 @@
 #include "backup_list/backup_list_model.h"
 #include "core/setting_keys.h"
 #include "core/settings_store.h"
-#include "scheduler/scheduler_controller.h"
+#include "scheduler/scheduler.h"
 #include "scheduler/status_frame.h"
 #include "support/recording_reporter.h"
 #include "support/test_environment.h"
@@ -32,7 +32,7 @@ TEST(OpenQuestionTest, ATickAndATerminationWhileAQuestionIsOpenAreHandledSafely)
     Form1 window(nullptr, &reporter); // the real Qt dialogs: the question really opens
     window.setQuitOnClose(false);
     qint64 now = 1000000;
-    SchedulerController& scheduler = window.testSeam().scheduler;
+    Scheduler& scheduler = window.testSeam().scheduler;
     scheduler.testSeam().clock = [&now] { return now; };
     window.start();
     scheduler.testSeam().displayTimer.stop();

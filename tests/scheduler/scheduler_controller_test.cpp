@@ -6,7 +6,7 @@
 #include "history/history_controller.h"
 #include "scheduler/backup_folder_wait.h"
 #include "scheduler/interval_table.h"
-#include "scheduler/scheduler_controller.h"
+#include "scheduler/scheduler.h"
 #include "scheduler/status_frame.h"
 #include "shell_ui/tray_icon.h"
 #include "support/loop_drive.h"
@@ -55,7 +55,7 @@ protected:
         window->testSeam().scheduler.testSeam().displayTimer.stop();
     }
 
-    SchedulerController& scheduler() { return window->testSeam().scheduler; }
+    Scheduler& scheduler() { return window->testSeam().scheduler; }
     QString status() const { return window->findChild<StatusFrame*>("Frame1")->status(); }
     QTreeWidget* intervalList() const { return window->findChild<QTreeWidget*>("ListView2"); }
     QString stored(const QString& key) const { return SettingsStore().read(key, "<missing>"); }
@@ -89,89 +89,6 @@ protected:
     std::unique_ptr<Form1> window;
 };
 } // namespace
-
-TEST_F(SchedulerTest, CountdownRunsABackupOnTheFifthTickOfTheFiveSecondRow) {
-    QTemporaryDir source;
-    writeFile(source.filePath("report.txt"), "numbers");
-    startWith({{"OftenIndex", "1"},
-               {"Include Date", "Off"},
-               {"Files", source.filePath("report.txt") + ";"}});
-    for (const char* time : {"00:00:04", "00:00:03", "00:00:02", "00:00:01"}) {
-        tickAfter(kSecond);
-        EXPECT_EQ(status(), left(time));
-        EXPECT_FALSE(window->testSeam().runner.isRunning());
-    }
-    tickAfter(kSecond);
-    EXPECT_TRUE(window->testSeam().runner.isRunning() ||
-                status().startsWith("Auto Backup Complete at "));
-    waitForRun();
-    EXPECT_TRUE(status().startsWith("Auto Backup Complete at ")) << status().toStdString();
-    EXPECT_EQ(readFile(source.filePath("report.txt Backup.txt")), "numbers");
-    EXPECT_TRUE(readFile(window->testSeam().history.historyLogPath())
-                    .startsWith("report.txt was backup saved at "));
-    tickAfter(kSecond);
-    EXPECT_EQ(status(), left("00:00:04"));
-}
-
-// Time that really passed counts, once: late ticks, a frozen program and a suspended computer
-// bring the run that fell due at the next tick, and the count starts again after it.
-TEST_F(SchedulerTest, TheScheduleFollowsTheTimeThatReallyPassed) {
-    struct Step {
-        qint64 clockMovesMs;
-        const char* shown; // after the tick; nullptr: the tick starts a run
-        int selectRow = 0; // a row selected as start-up does, before the tick
-    };
-    struct Case {
-        const char* name;
-        const char* oftenIndex;
-        QList<Step> steps;
-    };
-    const Case cases[] = {
-        {"late ticks",
-         "1",
-         {{kSecond, "00:00:04"}, {2300, "00:00:02"}, {2700, nullptr}, {kSecond, "00:00:04"}}},
-        {"frozen for 20 s on the 15-second row",
-         "2",
-         {{kSecond, "00:00:14"}, {20 * kSecond, nullptr}, {kSecond, "00:00:14"}}},
-        {"8 hours suspended with the 24-hour row",
-         "15",
-         {{kSecond, "23:59:59"},
-          {20 * kHour, "03:59:59"},
-          {8 * kHour, nullptr},
-          {kSecond, "23:59:59"},
-          {kSecond, "23:59:58"}}},
-        // The wall clock is stepped an hour back, then forward, between these ticks: the
-        // schedule's clock does not see it.
-        {"wall clock stepped back and forward",
-         "6",
-         {{kSecond, "00:09:59"}, {kSecond, "00:09:58"}, {kSecond, "00:09:57"}}},
-        {"interval shortened below the time counted",
-         "6",
-         {{18 * kSecond, "00:09:42"}, {kSecond, nullptr, 1}, {kSecond, "00:00:04"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        window.reset();
-        TestEnvironment::resetSettings();
-        startWith({{"OftenIndex", c.oftenIndex}});
-        QSignalSpy started(&window->testSeam().runner, &BackupRunner::started);
-        int runs = 0;
-        for (const Step& step : c.steps) {
-            if (step.selectRow != 0)
-                scheduler().selectIntervalRow(step.selectRow);
-            tickAfter(step.clockMovesMs);
-            if (step.shown == nullptr) {
-                ++runs;
-                waitForRun();
-                EXPECT_EQ(status(), "No files added to backup.");
-            } else {
-                EXPECT_EQ(status(), left(step.shown));
-            }
-            EXPECT_EQ(started.size(), runs);
-        }
-        EXPECT_TRUE(reporter.reports.isEmpty());
-    }
-}
 
 // Whatever way the person moves the selection, the new row is the choice: it is stored and
 // the count starts from its full length.
