@@ -1,10 +1,12 @@
 #include "backup/backup_folder.h"
 #include "backup/backup_names.h"
 #include "backup/versions.h"
+#include "backup/versions_session.h"
 #include "backup_test_support.h"
 #include "core/failure.h"
 
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -308,4 +310,42 @@ TEST_F(VersionsTest, OneReadOfAFolderForManyFiles) {
         QFile::setPermissions(path("many"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner);
     }
+}
+
+// A session finds and restores on a thread of its own, one task at a time, and shows each version
+// in the person's own date and number formats.
+TEST_F(VersionsTest, ASessionWorksOnAThreadOfItsOwn) {
+    BackupOptions o = options();
+    const QString report = source("report.doc", "now");
+    o.entries = {report};
+    o.locale = kGerman;
+    version("dest", "report.doc Date Dec 7 2026 Time 01 55 42 PM.doc", QByteArray(2048, 'x'), 2);
+    version("dest", "report.doc Dec 6 2026.doc", "day", 1);
+    VersionsSession session(report, o);
+    QSignalSpy listed(&session, &VersionsSession::listed);
+    ASSERT_TRUE(session.refresh(o));
+    EXPECT_TRUE(session.isWorking());
+    EXPECT_FALSE(session.restoreAsCopy(0)); // one task at a time
+    ASSERT_TRUE(listed.wait(60000));
+    EXPECT_FALSE(session.isWorking());
+
+    const VersionTableModel& table = session.table();
+    ASSERT_EQ(table.rowCount(), 2);
+    const auto text = [&](int row, int column) {
+        return table.data(table.index(row, column)).toString();
+    };
+    EXPECT_EQ(text(0, VersionTableModel::Modified), "03.11.26 09:02:07");
+    EXPECT_EQ(text(0, VersionTableModel::Size), "2,00 KiB");
+    EXPECT_EQ(text(0, VersionTableModel::Made), "07.12.26 13:55:42");
+    EXPECT_EQ(text(0, VersionTableModel::Where),
+              path("dest/report.doc Date Dec 7 2026 Time 01 55 42 PM.doc"));
+    EXPECT_EQ(text(1, VersionTableModel::Made), "06.12.26");
+
+    QSignalSpy restored(&session, &VersionsSession::restored);
+    ASSERT_TRUE(session.restoreAsCopy(1));
+    ASSERT_TRUE(restored.wait(60000));
+    const auto outcome = restored.at(0).at(0).value<RestoreOutcome>();
+    EXPECT_EQ(outcome.problem, "");
+    EXPECT_EQ(readFile(outcome.written), "day");
+    EXPECT_FALSE(restored.at(0).at(1).toBool());
 }
