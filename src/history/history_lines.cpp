@@ -12,8 +12,9 @@
 
 namespace {
 // Where a line tells of a problem: a file not backed up, an archive not created or created
-// with warnings. The words follow the file's name, so they are looked for from the end.
-constexpr std::array kProblemWords{" was not ", " with warnings at "};
+// with warnings, changes that are not watched. The words follow the file's name, so they are
+// looked for from the end.
+constexpr std::array kProblemWords{" was not ", " with warnings at ", " are not watched"};
 
 // Indexes the lines of bytes[from, to) as lines of the whole buffer; the last one counts only
 // when it is ended or when withUnended. Returns where the indexed lines end.

@@ -129,3 +129,16 @@ TEST_F(HistoryLinesTest, FindGoesRoundInEitherDirection) {
     lines.setProblemsOnly(true);
     EXPECT_EQ(lines.find("two", -1), 0); // among the rows shown
 }
+
+TEST(HistoryLinesProblemTest, WhichLinesTellOfAProblem) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a.txt was backup saved at 1", false},
+        {"c.txt was restored from c.txt Backup.txt at 2", false},
+        {"b.txt was not backed up at 3: source file not found", true},
+        {"Backup.zip was not created at 4: the archiver 7za was not found", true},
+        {"Backup.zip was created with warnings at 5: odd", true},
+        {"Changes to 2 files are not watched: too many folders; the interval backs them up.", true},
+    };
+    for (const auto& [line, problem] : cases)
+        EXPECT_EQ(HistoryLines::IsProblemLine(line), problem) << line;
+}
