@@ -87,6 +87,15 @@ public:
     void flush();
     // Gives the copy in slot its final name, replacing the file of that name in one step.
     void install(int slot, const QString& finalPath);
+    // A copy for installAll to give its final name.
+    struct Placement {
+        int slot = -1;
+        QString finalPath;
+        bool replaces = false; // a file had that name when the run looked
+        QString problem;       // why the copy did not get its name; empty when it did
+    };
+    // Installs each copy as install() does, in the order given.
+    void installAll(QList<Placement>& placements);
     // Gives the copy in slot the name finalPath unless a file has it already; false then, and
     // the copy keeps waiting for another name.
     bool installNew(int slot, const QString& finalPath);
@@ -99,6 +108,11 @@ private:
         QString temporaryPath; // empty for a copy without a name
         qintptr handle = -1;   // the open copy without a name
     };
+    // install() of one waiting copy; replaces: a file was seen at finalPath.
+    static void place(Waiting& waiting, const QString& finalPath, bool replaces);
+    // discard() of one waiting copy.
+    static void drop(Waiting& waiting);
+
     QList<Waiting> m_waiting;
     QSet<QString> m_foldersWithoutClones; // on a file system that has said it cannot clone
 };

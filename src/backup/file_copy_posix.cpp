@@ -14,10 +14,13 @@
 #include <linux/fs.h>
 #include <set>
 #include <signal.h>
+#include <span>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -30,6 +33,10 @@ constexpr size_t kBuffer = 1024 * 1024;    // read/write loop
 // descriptor, so the batch is bound by the descriptor limit.
 constexpr int kMostWaiting = 16384;
 constexpr int kDescriptorsKeptFree = 64;
+// Letting go of 3,000 replaced small files on ext4 without a journal, on a disk that discards
+// freed blocks, took 0.24–0.26 s on eight threads, 0.31 s on 16, and 5.7 s on one.
+constexpr std::size_t kMostLettingThreads = 8;
+constexpr std::size_t kFilesLetGoPerThread = 64; // fewer are not worth a thread
 
 [[noreturn]] void throwErrno(int error) {
     throw Failure(SystemErrorText(error));
@@ -359,7 +366,10 @@ CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
 }
 
 void CopyBatch::discard(int slot) {
-    Waiting& waiting = m_waiting[slot];
+    drop(m_waiting[slot]);
+}
+
+void CopyBatch::drop(Waiting& waiting) {
     if (waiting.handle >= 0)
         ::close(static_cast<int>(std::exchange(waiting.handle, -1)));
     if (!waiting.temporaryPath.isEmpty())
@@ -376,12 +386,16 @@ void CopyBatch::flush() {
 }
 
 void CopyBatch::install(int slot, const QString& finalPath) {
-    Waiting& waiting = m_waiting[slot];
+    place(m_waiting[slot], finalPath, false);
+}
+
+void CopyBatch::place(Waiting& waiting, const QString& finalPath, bool replaces) {
     try {
         if (waiting.handle >= 0 && waiting.temporaryPath.isEmpty()) {
             const int fd = static_cast<int>(waiting.handle);
-            if (linkUnnamed(fd, finalPath)) {
-                discard(slot);
+            // Where a file was seen at the name, a link there would only fail.
+            if (!replaces && linkUnnamed(fd, finalPath)) {
+                drop(waiting);
                 return;
             }
             // An older file has the name: take a temporary name, then replace it in one step.
@@ -393,10 +407,50 @@ void CopyBatch::install(int slot, const QString& finalPath) {
         RenameOver(waiting.temporaryPath, finalPath);
         waiting.temporaryPath.clear();
     } catch (...) {
-        discard(slot);
+        drop(waiting);
         throw;
     }
-    discard(slot);
+    drop(waiting);
+}
+
+void CopyBatch::installAll(QList<Placement>& placements) {
+    // Each file replaced is held open until all are, and then let go on several threads at once,
+    // so that its end (on some file systems a discard of its blocks that the disk answers in a
+    // millisecond or more) neither holds the folder locked nor waits for the ends before it.
+    // A placed copy lets go of its open file, so the held files need no more descriptors.
+    std::vector<int> replaced;
+    replaced.reserve(static_cast<std::size_t>(placements.size()));
+    for (Placement& placement : placements) {
+        if (placement.replaces) {
+            const int held =
+                ::open(native(placement.finalPath).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (held >= 0)
+                replaced.push_back(held);
+        }
+        try {
+            place(m_waiting[placement.slot], placement.finalPath, placement.replaces);
+        } catch (const Failure& failure) {
+            placement.problem = failure.description();
+        }
+    }
+    const auto letGo = [](std::span<const int> files) {
+        for (const int fd : files)
+            ::close(fd);
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(replaced.size() / kFilesLetGoPerThread, 1, kMostLettingThreads);
+    const std::span<const int> all(replaced);
+    const std::size_t share = (all.size() + threads - 1) / threads;
+    std::vector<std::jthread> helpers; // joined before the files go
+    for (std::size_t start = share; start < all.size(); start += share) {
+        const std::span<const int> part = all.subspan(start, std::min(share, all.size() - start));
+        try {
+            helpers.emplace_back(letGo, part);
+        } catch (const std::system_error&) {
+            letGo(part); // no thread to be had
+        }
+    }
+    letGo(all.first(std::min(share, all.size())));
 }
 
 bool CopyBatch::installNew(int slot, const QString& finalPath) {

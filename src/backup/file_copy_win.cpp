@@ -156,7 +156,10 @@ CopyBatch::Added CopyBatch::add(const QString& source, const QString& folder,
 }
 
 void CopyBatch::discard(int slot) {
-    Waiting& waiting = m_waiting[slot];
+    drop(m_waiting[slot]);
+}
+
+void CopyBatch::drop(Waiting& waiting) {
     if (!waiting.temporaryPath.isEmpty())
         DeleteFileW(wide(std::exchange(waiting.temporaryPath, {})).c_str());
 }
@@ -170,13 +173,26 @@ void CopyBatch::flush() {
 }
 
 void CopyBatch::install(int slot, const QString& finalPath) {
-    Waiting& waiting = m_waiting[slot];
+    place(m_waiting[slot], finalPath, false);
+}
+
+void CopyBatch::place(Waiting& waiting, const QString& finalPath, bool) {
     try {
         RenameOver(waiting.temporaryPath, finalPath);
         waiting.temporaryPath.clear();
     } catch (...) {
-        discard(slot);
+        drop(waiting);
         throw;
+    }
+}
+
+void CopyBatch::installAll(QList<Placement>& placements) {
+    for (Placement& placement : placements) {
+        try {
+            place(m_waiting[placement.slot], placement.finalPath, placement.replaces);
+        } catch (const Failure& failure) {
+            placement.problem = failure.description();
+        }
     }
 }
 

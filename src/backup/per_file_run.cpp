@@ -27,8 +27,9 @@ struct PendingEntry {
     QString name;   // the source's file name
     QString folder; // where its backup goes
     QDateTime stampTime;
-    FileState sourceState; // as it was before the copy
-    int slot = -1;         // the complete copy in the batch, when result.ok
+    FileState sourceState;    // as it was before the copy
+    bool backupFound = false; // a file had the backup's name when the run looked
+    int slot = -1;            // the complete copy in the batch, when result.ok
     qint64 bytes = 0;
 };
 
@@ -129,10 +130,12 @@ private:
                 // replaces it.
                 const qsizetype known = m_destinations.size();
                 m_destinations.insert(entry.result.destination);
-                if (m_destinations.size() == known)
+                entry.backupFound = m_destinations.size() == known;
+                if (entry.backupFound)
                     return false;
-                return HoldsAsItIs(entry.result.source, source,
-                                   OwnStateOf(entry.result.destination));
+                const FileState backup = OwnStateOf(entry.result.destination);
+                entry.backupFound = backup.exists;
+                return HoldsAsItIs(entry.result.source, source, backup);
             }
             if (m_options.memory) {
                 const auto& remembered = m_options.memory->perFile;
@@ -246,6 +249,7 @@ private:
         } catch (const Failure& failure) {
             flushProblem = failure.description();
         }
+        installAll(flushProblem);
         // The lines of a batch go out together, so they carry one time.
         const QString now = m_run.now();
         QStringList lines;
@@ -258,8 +262,6 @@ private:
                                           false, now, lines);
                 continue;
             }
-            if (result.ok)
-                install(entry, flushProblem);
             const QString& name = entry.name;
             if (result.ok) {
                 lines.append(name % QStringLiteral(" was backup saved at ") % now);
@@ -280,18 +282,35 @@ private:
         m_batchBytes = 0;
     }
 
-    void install(PendingEntry& entry, const QString& flushProblem) {
-        EntryResult& result = entry.result;
-        try {
-            if (!flushProblem.isEmpty())
-                throw Failure(flushProblem);
-            if (m_newNameEachRun)
-                installUnderNewName(entry);
-            else
-                m_copies.install(entry.slot, result.destination);
-        } catch (const Failure& failure) {
-            result.ok = false;
-            result.reason = failure.description();
+    // Gives each new copy of the batch its name, or its entry the reason why not.
+    void installAll(const QString& flushProblem) {
+        QList<CopyBatch::Placement> placements;
+        QList<EntryResult*> placed;
+        for (PendingEntry& entry : m_batch) {
+            EntryResult& result = entry.result;
+            if (!result.ok || result.upToDate)
+                continue;
+            if (!flushProblem.isEmpty()) {
+                result.ok = false;
+                result.reason = flushProblem;
+            } else if (m_newNameEachRun) {
+                try {
+                    installUnderNewName(entry);
+                } catch (const Failure& failure) {
+                    result.ok = false;
+                    result.reason = failure.description();
+                }
+            } else {
+                placements.append({entry.slot, result.destination, entry.backupFound, {}});
+                placed.append(&result);
+            }
+        }
+        m_copies.installAll(placements);
+        for (qsizetype i = 0; i < placements.size(); ++i) {
+            if (!placements.at(i).problem.isEmpty()) {
+                placed.at(i)->ok = false;
+                placed.at(i)->reason = placements.at(i).problem;
+            }
         }
     }
 

@@ -483,6 +483,30 @@ TEST_F(PerFileRunTest, SourcesSharingABackupNameAreCopiedInEveryRun) {
     EXPECT_EQ(historyLines(), QStringList(4, savedLine("notes.txt")));
 }
 
+// Enough copies that the files they replace are let go of on several threads: each backup name
+// ends up with the copy of the last entry that has it, in the first run and over the backups in
+// the next, and nothing else is left in the folder.
+TEST_F(PerFileRunTest, ManyCopiesGetTheirNamesInListOrder) {
+    constexpr int kNames = 100;
+    constexpr int kFolders = 3;
+    BackupOptions o = options();
+    for (int i = 0; i < kNames * kFolders; ++i)
+        o.entries.append(
+            path(QStringLiteral("src/%1/f%2.txt").arg(i % kFolders).arg(i / kFolders)));
+    for (const QByteArray run : {"first", "second run"}) {
+        for (const QString& file : std::as_const(o.entries))
+            writeFile(file, run + " " + file.toUtf8());
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status, kComplete) << run.constData();
+        EXPECT_EQ(namesIn("dest").size(), kNames) << run.constData();
+        for (int name = 0; name < kNames; ++name) {
+            const QString last = path(QStringLiteral("src/%1/f%2.txt").arg(kFolders - 1).arg(name));
+            EXPECT_EQ(readFile(path(QStringLiteral("dest/f%1.txt Backup.txt").arg(name))),
+                      run + " " + last.toUtf8());
+        }
+    }
+}
+
 // Runs in the same second, or after the clock went back, make stamped names that are taken:
 // the new copy gets a number and every earlier copy stays.
 TEST_F(PerFileRunTest, TakenStampedNameGetsANumberAndReplacesNothing) {
