@@ -378,10 +378,19 @@ private:
             return problem;
         if (QString problem = check(archiver, previous); !problem.isEmpty())
             return problem;
-        flushed.get();
-        // Packed again or members dropped: the archiver wrote a new file, flushed now.
+        QString flushProblem;
+        try {
+            flushed.get();
+        } catch (const Failure& failure) {
+            flushProblem = failure.description();
+        }
+        // Packed again or members dropped: the archiver wrote a new file, flushed now. The flush
+        // above may have failed for it: the archiver removes the old file before the new one
+        // takes its name.
         if (StateOf(m_temporary) != packed)
             FlushToDisk({m_temporary});
+        else if (!flushProblem.isEmpty())
+            throw Failure(flushProblem);
         return {};
     }
 
