@@ -41,9 +41,10 @@ struct FileState {
 // How finely a file system keeps times where that cannot be learned: FAT's two seconds, the
 // coarsest in common use.
 constexpr qint64 kCoarsestTimeResolution = 2'000'000'000;
-// How finely the file system that holds path keeps its times, in nanoseconds, told by its kind
-// and by state (path's); kCoarsestTimeResolution where that cannot be learned.
-qint64 TimeResolutionOf(const QString& path, const FileState& state);
+// How finely the file system that holds path keeps its times, in nanoseconds, told by its kind,
+// where it keeps fractions of a second at all; kCoarsestTimeResolution where that cannot be
+// learned.
+qint64 FinestTimeResolutionOf(const QString& path);
 
 // The state of path, a link followed; exists is false when there is no such file.
 FileState StateOf(const QString& path);

@@ -36,7 +36,7 @@ constexpr int kDescriptorsKeptFree = 64;
 // Letting go of 3,000 replaced small files on ext4 without a journal, on a disk that discards
 // freed blocks, took 0.24–0.26 s on eight threads, 0.31 s on 16, and 5.7 s on one.
 constexpr std::size_t kMostLettingThreads = 8;
-constexpr std::size_t kFilesLetGoPerThread = 64; // fewer are not worth a thread
+constexpr std::size_t kFilesLetGoPerThread = 8;
 
 [[noreturn]] void throwErrno(int error) {
     throw Failure(SystemErrorText(error));
@@ -259,10 +259,9 @@ FileState OwnStateOf(const QString& path) {
     return stateThrough(::lstat, path);
 }
 
-qint64 TimeResolutionOf(const QString& path, const FileState& state) {
-    // Local file systems that keep nanoseconds from this machine's clock, unless, as ext4 with
-    // small inodes, they keep whole seconds. FAT-like, network and FUSE file systems may keep
-    // anything, or the times of another machine's clock.
+qint64 FinestTimeResolutionOf(const QString& path) {
+    // Local file systems that keep nanoseconds from this machine's clock. FAT-like, network and
+    // FUSE file systems may keep anything, or the times of another machine's clock.
     static constexpr std::array<__fsword_t, 8> kFine = {
         0xEF53,     // ext2, ext3, ext4
         0x9123683E, // btrfs
@@ -277,8 +276,7 @@ qint64 TimeResolutionOf(const QString& path, const FileState& state) {
     if (::statfs(native(path).constData(), &info) != 0 ||
         std::find(kFine.cbegin(), kFine.cend(), info.f_type) == kFine.cend())
         return kCoarsestTimeResolution;
-    // A change time is never set by hand, so whole seconds there mean whole seconds kept.
-    return state.changed % 1000000000 != 0 ? 1 : 1000000000;
+    return 1;
 }
 
 CopyResult CopyToNewFile(const QString& source, const QString& target,

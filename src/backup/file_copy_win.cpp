@@ -98,7 +98,7 @@ FileState OwnStateOf(const QString& path) {
     return stateThrough(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
-qint64 TimeResolutionOf(const QString& path, const FileState&) {
+qint64 FinestTimeResolutionOf(const QString& path) {
     wchar_t volume[MAX_PATH + 1] = {};
     wchar_t system[MAX_PATH + 1] = {};
     if (GetVolumePathNameW(wide(path).c_str(), volume, MAX_PATH + 1) &&

@@ -24,16 +24,29 @@ void lookUpAll(std::span<const QString> paths, StateLookUp look,
 }
 } // namespace
 
-bool SettledBefore(const QString& sourcePath, const FileState& source, qint64 madeAt) {
+bool SettleRule::settledBefore(const QString& sourcePath, const FileState& source, qint64 madeAt) {
     // The usual case needs no look at the file system.
     if (source.changed + kCoarsestTimeResolution <= madeAt)
         return true;
-    return source.changed + TimeResolutionOf(sourcePath, source) <= madeAt;
+    return source.changed + resolutionOf(sourcePath, source) <= madeAt;
 }
 
-bool HoldsAsItIs(const QString& sourcePath, const FileState& source, const FileState& backup) {
+bool SettleRule::holdsAsItIs(const QString& sourcePath, const FileState& source,
+                             const FileState& backup) {
     return backup.regular && !backup.sameFileAs(source) && backup.size == source.size &&
-           backup.modified == source.modified && SettledBefore(sourcePath, source, backup.changed);
+           backup.modified == source.modified && settledBefore(sourcePath, source, backup.changed);
+}
+
+qint64 SettleRule::resolutionOf(const QString& path, const FileState& state) {
+    auto finest = m_finest.constFind(state.device);
+    if (finest == m_finest.cend())
+        finest = m_finest.insert(state.device, FinestTimeResolutionOf(path));
+    // A change time is never set by hand, so whole seconds there mean whole seconds kept (ext4
+    // with small inodes).
+    constexpr qint64 kSecond = 1000000000;
+    if (*finest < kSecond && state.changed % kSecond == 0)
+        return kSecond;
+    return *finest;
 }
 
 std::vector<std::optional<FileState>> StatesOf(std::span<const QString> paths, StateLookUp look) {

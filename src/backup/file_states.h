@@ -2,6 +2,7 @@
 
 #include "file_copy.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -10,16 +11,24 @@
 #include <thread>
 #include <vector>
 
-// Whether a change made to source after madeAt, the moment a copy of it was taken, shows in its
-// change time: not while that change time lies within the resolution of its file system's times
-// of madeAt, where a later write can leave every time as it was. madeAt is a time of the file
-// system's own clock: the change time the copy got when it was put in place.
-bool SettledBefore(const QString& sourcePath, const FileState& source, qint64 madeAt);
+// Tells whether a change made to a source after madeAt, the moment a copy of it was taken,
+// shows in its change time: not while that change time lies within the resolution of its file
+// system's times of madeAt, where a later write can leave every time as it was. madeAt is a time
+// of the file system's own clock: the change time the copy got when it was put in place. Used
+// by one run: it learns each file system's resolution once.
+class SettleRule {
+public:
+    bool settledBefore(const QString& sourcePath, const FileState& source, qint64 madeAt);
+    // Whether backup, the state of a copy looked at without following links, holds source as it
+    // is now: a regular file other than the source, with its size and modification time, made
+    // after the source's last change had settled.
+    bool holdsAsItIs(const QString& sourcePath, const FileState& source, const FileState& backup);
+    // How finely the file system of path, whose state is state, keeps times, in nanoseconds.
+    qint64 resolutionOf(const QString& path, const FileState& state);
 
-// Whether backup, the state of a copy looked at without following links, holds source as it is
-// now: a regular file other than the source, with its size and modification time, made after
-// the source's last change had settled.
-bool HoldsAsItIs(const QString& sourcePath, const FileState& source, const FileState& backup);
+private:
+    QHash<quint64, qint64> m_finest; // FinestTimeResolutionOf by device
+};
 
 // A run looks at thousands of files one after another, and each look-up is mostly the system
 // walking the path: these spread the look-ups over a second thread. A path whose look-up

@@ -135,7 +135,7 @@ private:
                     return false;
                 const FileState backup = OwnStateOf(entry.result.destination);
                 entry.backupFound = backup.exists;
-                return HoldsAsItIs(entry.result.source, source, backup);
+                return m_settle.holdsAsItIs(entry.result.source, source, backup);
             }
             if (m_options.memory) {
                 const auto& remembered = m_options.memory->perFile;
@@ -143,7 +143,8 @@ private:
                     remembered.constFind(PerFileMemoryKey(entry.result.source, entry.folder));
                 if (last != remembered.cend()) {
                     if (last->source != source || OwnStateOf(last->backup) != last->backupState ||
-                        !SettledBefore(entry.result.source, source, last->backupState.changed))
+                        !m_settle.settledBefore(entry.result.source, source,
+                                                last->backupState.changed))
                         return false;
                     entry.result.destination = last->backup;
                     return true;
@@ -170,7 +171,7 @@ private:
             return false;
         const QString path = backups.pathOf(*newest);
         const FileState backup = OwnStateOf(path);
-        if (!HoldsAsItIs(entry.result.source, entry.sourceState, backup))
+        if (!m_settle.holdsAsItIs(entry.result.source, entry.sourceState, backup))
             return false;
         entry.result.destination = path;
         if (m_options.memory)
@@ -343,6 +344,7 @@ private:
     // "Create new file on backup": every run makes a name of its own.
     const bool m_newNameEachRun = m_options.stamp && m_options.stampForm == StampForm::DateAndTime;
     CopyBatch m_copies;
+    SettleRule m_settle;
     const int m_batchFiles = CopyBatch::capacity();
     QList<PendingEntry> m_batch;
     qint64 m_batchBytes = 0;

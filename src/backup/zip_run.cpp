@@ -143,7 +143,7 @@ private:
         for (int i = 0; i < m_run.count(); ++i) {
             const QString& entry = m_options.entries.at(i);
             const FileState now = StateOf(entry);
-            if (now != m_memory->sources.at(i) || !SettledBefore(entry, now, made.changed))
+            if (now != m_memory->sources.at(i) || !m_settle.settledBefore(entry, now, made.changed))
                 return false;
         }
         for (int i = 1; i <= m_run.count(); ++i) {
@@ -562,6 +562,7 @@ private:
     RunPruning m_pruning{m_run};
     ZipMemory* m_memory;
     QLockFile m_lock;
+    SettleRule m_settle;
     // "Create new file on backup": every run makes an archive of its own.
     const bool m_newNameEachRun = m_options.stamp && m_options.stampForm == StampForm::DateAndTime;
     QDateTime m_stampTime;

@@ -1,3 +1,4 @@
+#include "backup/file_states.h"
 #include "backup/run_memory.h"
 #include "backup/temporary_files.h"
 #include "backup_test_support.h"
@@ -690,6 +691,6 @@ TEST_F(OneSecondFileSystemTest, TheResolutionOfTimesIsLearnedFromTheFileSystem) 
     };
     for (const auto& [file, resolution] : cases) {
         writeFile(file, "a");
-        EXPECT_EQ(TimeResolutionOf(file, StateOf(file)), resolution) << file.toStdString();
+        EXPECT_EQ(SettleRule().resolutionOf(file, StateOf(file)), resolution) << file.toStdString();
     }
 }
