@@ -368,8 +368,15 @@ private:
         // The disk takes the archive while the sources are looked at again and its members are
         // read (deferred when no thread can be had).
         const FileState packed = StateOf(m_temporary);
-        std::future<void> flushed = std::async(std::launch::async | std::launch::deferred,
-                                               [path = m_temporary] { FlushToDisk({path}); });
+        std::future<bool> flushed =
+            std::async(std::launch::async | std::launch::deferred, [path = m_temporary] {
+                try {
+                    FlushToDisk({path});
+                    return true;
+                } catch (const Failure&) {
+                    return false; // the archiver may have been replacing it: flushed again below
+                }
+            });
         QList<int> unsteady;
         if (QString problem = packChangedAgain(archiver, unsteady); !problem.isEmpty())
             return problem;
@@ -378,19 +385,10 @@ private:
             return problem;
         if (QString problem = check(archiver, previous); !problem.isEmpty())
             return problem;
-        QString flushProblem;
-        try {
-            flushed.get();
-        } catch (const Failure& failure) {
-            flushProblem = failure.description();
-        }
-        // Packed again or members dropped: the archiver wrote a new file, flushed now. The flush
-        // above may have failed for it: the archiver removes the old file before the new one
-        // takes its name.
-        if (StateOf(m_temporary) != packed)
+        // Packed again or members dropped: the archiver wrote a new file (removing the old one
+        // first, so the flush above may have found none), flushed now.
+        if (!flushed.get() || StateOf(m_temporary) != packed)
             FlushToDisk({m_temporary});
-        else if (!flushProblem.isEmpty())
-            throw Failure(flushProblem);
         return {};
     }
 
