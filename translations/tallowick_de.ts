@@ -134,6 +134,10 @@
         <translation>Zip-Sicherung nicht erstellt: kein nutzbarer temporärer Ordner.</translation>
     </message>
     <message>
+        <source>%1 could not be used and is kept as %2</source>
+        <translation>%1 war nicht verwendbar und bleibt als %2 erhalten</translation>
+    </message>
+    <message>
         <source>Auto Backup stopped at %1</source>
         <translation>Automatische Sicherung angehalten am %1</translation>
     </message>
@@ -148,6 +152,10 @@
     <message>
         <source> - the history log could not be written: %1</source>
         <translation> – das Verlaufsprotokoll konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source> - %1</source>
+        <translation> – %1</translation>
     </message>
     <message>
         <source> - see the history log</source>

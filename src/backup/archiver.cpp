@@ -3,10 +3,16 @@
 #include "zip_directory.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <array>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
@@ -106,12 +112,21 @@ QStringList commonSwitches() {
     return switches;
 }
 
+// What the archiver creates: files as the umask makes them, or its owner's alone (an archive
+// holds the content of files other users may not read).
+enum class NewFiles { AsUmask, OwnerOnly };
+
+struct Run {
+    ArchiverOutcome outcome;
+    bool exited = false; // it ran to its own end (it did not fail to start, crash or get stopped)
+};
+
 // Runs the archiver and reads what it writes as it comes, so that no amount of it can fill the
 // memory. With onLine, its standard output and error arrive there line by line; else its
 // standard output is dropped (progress only, and an unread pipe could stall it).
-ArchiverOutcome runArchiver(const QString& archiver, const QStringList& arguments,
-                            const std::function<bool()>& stopRequested,
-                            const LineHandler& onLine = {}) {
+Run runToEnd(const QString& archiver, const QStringList& arguments,
+             const std::function<bool()>& stopRequested, NewFiles newFiles,
+             const LineHandler& onLine) {
     using Result = ArchiverOutcome::Result;
     QProcess process;
     process.setProgram(archiver);
@@ -122,14 +137,22 @@ ArchiverOutcome runArchiver(const QString& archiver, const QStringList& argument
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setReadChannel(QProcess::StandardError);
     }
+#ifdef Q_OS_UNIX
+    process.setChildProcessModifier([newFiles] {
 #ifdef Q_OS_LINUX
-    // An archiver does not outlive a killed run: it would go on writing a file nobody uses.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        // An archiver does not outlive a killed run: it would go on writing a file nobody uses.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        if (newFiles == NewFiles::OwnerOnly)
+            ::umask(077);
+    });
+#else
+    Q_UNUSED(newFiles);
 #endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
-        return {Result::Failure,
-                QStringLiteral("the archiver could not be started: ") + process.errorString()};
+        return {{Result::Failure,
+                 QStringLiteral("the archiver could not be started: ") + process.errorString()}};
     MessageTail messages;
     LineSplitter lines(onLine);
     const auto take = [&] {
@@ -147,27 +170,103 @@ ArchiverOutcome runArchiver(const QString& archiver, const QStringList& argument
         if (stopRequested && stopRequested()) {
             process.kill();
             process.waitForFinished(-1);
-            return {Result::Stopped, QStringLiteral("the backup was stopped")};
+            return {{Result::Stopped, QStringLiteral("the backup was stopped")}};
         }
     }
     take();
     if (onLine)
         lines.finish();
     if (process.exitStatus() == QProcess::CrashExit)
-        return {Result::Failure, QStringLiteral("the archiver ended abnormally")};
+        return {{Result::Failure, QStringLiteral("the archiver ended abnormally")}};
     const QString words = messages.text();
     switch (process.exitCode()) {
     case 0:
-        return {Result::Success, {}};
+        return {{Result::Success, {}}, true};
     case 1:
-        return {Result::Warning, words.isEmpty() ? QStringLiteral("the archiver warned") : words};
+        return {{Result::Warning, words.isEmpty() ? QStringLiteral("the archiver warned") : words},
+                true};
     default:
-        return {Result::Failure,
-                words.isEmpty()
-                    ? QStringLiteral("the archiver ended with code %1").arg(process.exitCode())
-                    : words};
+        return {{Result::Failure,
+                 words.isEmpty()
+                     ? QStringLiteral("the archiver ended with code %1").arg(process.exitCode())
+                     : words},
+                true};
     }
 }
+
+ArchiverOutcome runArchiver(const QString& archiver, const QStringList& arguments,
+                            const std::function<bool()>& stopRequested,
+                            NewFiles newFiles = NewFiles::AsUmask) {
+    return runToEnd(archiver, arguments, stopRequested, newFiles, {}).outcome;
+}
+// A member as the technical listing gives it.
+struct ListedMember {
+    ZipMember member;
+    std::optional<quint32> crc;
+};
+
+// The technical listing (-slt): the archive's own block (its type among it), a line of dashes,
+// then one block per member, each opened by its "Path = " line. With details, each member's size,
+// modification time and CRC-32 too.
+class TechnicalListing {
+public:
+    explicit TechnicalListing(bool details)
+        : m_details(details) {}
+
+    void take(QByteArrayView line) {
+        if (!m_members) {
+            if (line == "----------")
+                m_members = true;
+            else if (line == "Type = zip")
+                m_zip = true;
+        } else if (line.startsWith(kPath)) {
+            members.append({{QString::fromUtf8(line.sliced(kPath.size())), 0, 0}, std::nullopt});
+        } else if (!m_details || members.isEmpty()) {
+            return;
+        } else if (line.startsWith(kSize)) {
+            bool ok = false;
+            const qint64 size = line.sliced(kSize.size()).toLongLong(&ok);
+            members.last().member.size = ok ? size : 0;
+        } else if (line.startsWith(kModified)) {
+            members.last().member.modified = listedTime(line.sliced(kModified.size()));
+        } else if (line.startsWith(kCrc)) {
+            bool ok = false;
+            const quint32 crc = line.sliced(kCrc.size()).toUInt(&ok, 16);
+            if (ok)
+                members.last().crc = crc;
+        }
+    }
+    bool zip() const { return m_zip; }
+
+    QList<ListedMember> members;
+
+private:
+    static constexpr QByteArrayView kPath = "Path = ";
+    static constexpr QByteArrayView kSize = "Size = ";
+    static constexpr QByteArrayView kModified = "Modified = ";
+    static constexpr QByteArrayView kCrc = "CRC = ";
+    const bool m_details;
+    bool m_members = false;
+    bool m_zip = false;
+};
+
+QStringList listingArguments(const QString& archivePath) {
+    QStringList arguments{QStringLiteral("l")};
+    arguments << commonSwitches() << QStringLiteral("-slt") << absolute(archivePath);
+    return arguments;
+}
+
+// The CRC-32 of zip members (the reflected polynomial 0xEDB88320).
+constexpr std::array<quint32, 256> kCrcTable = [] {
+    std::array<quint32, 256> table{};
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}();
 } // namespace
 
 QString FindArchiver(const QString& programFolder) {
@@ -199,7 +298,7 @@ ArchiverOutcome AddToArchive(const QString& archiver, const QString& archivePath
         arguments << QStringLiteral("-u-") << update + u'!' + absolute(archivePath)
                   << absolute(base);
     arguments << QStringLiteral("@") + absolute(listFile);
-    return runArchiver(archiver, arguments, stopRequested);
+    return runArchiver(archiver, arguments, stopRequested, NewFiles::OwnerOnly);
 }
 
 ArchiverOutcome DeleteFromArchive(const QString& archiver, const QString& archivePath,
@@ -208,7 +307,7 @@ ArchiverOutcome DeleteFromArchive(const QString& archiver, const QString& archiv
     QStringList arguments{QStringLiteral("d")};
     arguments << commonSwitches() << absolute(archivePath)
               << QStringLiteral("@") + absolute(namesFile);
-    return runArchiver(archiver, arguments, stopRequested);
+    return runArchiver(archiver, arguments, stopRequested, NewFiles::OwnerOnly);
 }
 
 ArchiverOutcome ExtractFromArchive(const QString& archiver, const QString& archivePath,
@@ -221,48 +320,20 @@ ArchiverOutcome ExtractFromArchive(const QString& archiver, const QString& archi
 }
 
 namespace {
-// The archiver's technical listing: the archive's own block (its type among it), a line of
-// dashes, then one block per member, each opened by its "Path = " line. onMember gets each
-// member's name; with details, its size and modification time too.
-ArchiverOutcome technicalListing(const QString& archiver, const QString& archivePath,
-                                 const std::function<bool()>& stopRequested, bool details,
-                                 const std::function<void(ZipMember&&)>& onMember) {
-    bool members = false;
-    bool zip = false;
-    std::optional<ZipMember> member;
-    const auto finishMember = [&] {
-        if (member)
-            onMember(std::move(*member));
-        member.reset();
-    };
-    const QByteArrayView path = "Path = ";
-    const QByteArrayView size = "Size = ";
-    const QByteArrayView modified = "Modified = ";
-    const LineHandler onLine = [&](QByteArrayView line) {
-        if (!members && line == "----------") {
-            members = true;
-        } else if (!members && line == "Type = zip") {
-            zip = true;
-        } else if (members && line.startsWith(path)) {
-            finishMember();
-            member.emplace();
-            member->name = QString::fromUtf8(line.sliced(path.size()));
-            if (!details)
-                finishMember();
-        } else if (member && line.startsWith(size)) {
-            member->size = line.sliced(size.size()).toLongLong();
-        } else if (member && line.startsWith(modified)) {
-            member->modified = listedTime(line.sliced(modified.size()));
-        }
-    };
-    QStringList arguments{QStringLiteral("l")};
-    arguments << commonSwitches() << QStringLiteral("-slt") << absolute(archivePath);
-    ArchiverOutcome outcome = runArchiver(archiver, arguments, stopRequested, onLine);
-    finishMember();
+// The archiver's technical listing of archivePath into listing; with sound, the outcome is
+// Success only for a readable zip archive, as the archiver read it to its end.
+Run listTechnically(const QString& archiver, const QString& archivePath,
+                    const std::function<bool()>& stopRequested, TechnicalListing& listing) {
+    const LineHandler onLine = [&](QByteArrayView line) { listing.take(line); };
+    return runToEnd(archiver, listingArguments(archivePath), stopRequested, NewFiles::AsUmask,
+                    onLine);
+}
+
+// What a listing that found no sound zip archive (rather than being stopped) says.
+void notReadable(ArchiverOutcome& outcome, const TechnicalListing& listing) {
     using Result = ArchiverOutcome::Result;
-    if (outcome.result != Result::Stopped && (outcome.result != Result::Success || !zip))
+    if (outcome.result != Result::Stopped && (outcome.result != Result::Success || !listing.zip()))
         outcome = {Result::Failure, QStringLiteral("it is not a readable zip archive")};
-    return outcome;
 }
 } // namespace
 
@@ -274,11 +345,18 @@ ArchiveListing ListArchive(const QString& archiver, const QString& archivePath,
         listing.names = std::move(*names);
         return listing;
     }
-    listing.outcome =
-        technicalListing(archiver, archivePath, stopRequested, false,
-                         [&](ZipMember&& member) { listing.names.append(member.name); });
-    if (listing.outcome.result != ArchiverOutcome::Result::Success)
-        listing.names.clear();
+    TechnicalListing technical(false);
+    const Run run = listTechnically(archiver, archivePath, stopRequested, technical);
+    listing.outcome = run.outcome;
+    notReadable(listing.outcome, technical);
+    if (listing.outcome.result != ArchiverOutcome::Result::Success) {
+        // It read the file and spoke of errors, or of another type of archive.
+        listing.unreadable = run.exited;
+        return listing;
+    }
+    listing.names.reserve(technical.members.size());
+    for (const ListedMember& listed : std::as_const(technical.members))
+        listing.names.append(listed.member.name);
     return listing;
 }
 
@@ -294,10 +372,52 @@ ArchiveContents ListArchiveMembers(const QString& archiver, const QString& archi
         contents.outcome.reason = QStringLiteral("the archiver 7za was not found");
         return contents;
     }
-    contents.outcome =
-        technicalListing(archiver, archivePath, stopRequested, true,
-                         [&](ZipMember&& member) { contents.members.append(std::move(member)); });
+    TechnicalListing technical(true);
+    contents.outcome = listTechnically(archiver, archivePath, stopRequested, technical).outcome;
+    notReadable(contents.outcome, technical);
     if (contents.outcome.result != ArchiverOutcome::Result::Success)
-        contents.members.clear();
+        return contents;
+    contents.members.reserve(technical.members.size());
+    for (ListedMember& listed : technical.members)
+        contents.members.append(std::move(listed.member));
     return contents;
+}
+
+std::optional<QList<ArchiveMember>> ListDamagedArchive(const QString& archiver,
+                                                       const QString& archivePath,
+                                                       const std::function<bool()>& stopRequested) {
+    TechnicalListing technical(true);
+    if (!listTechnically(archiver, archivePath, stopRequested, technical).exited)
+        return std::nullopt;
+    QList<ArchiveMember> members;
+    members.reserve(technical.members.size());
+    for (const ListedMember& listed : std::as_const(technical.members))
+        members.append({listed.member.name, listed.member.size, listed.crc});
+    return members;
+}
+
+bool IsWholeMember(const QString& file, const ArchiveMember& member) {
+    QFile extracted(file);
+    if (!member.crc || !extracted.open(QIODevice::ReadOnly) || extracted.size() != member.size)
+        return false;
+    quint32 crc = 0xffffffffu;
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = extracted.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        for (qint64 i = 0; i < got; ++i)
+            crc = kCrcTable[(crc ^ static_cast<quint8>(buffer[i])) & 0xff] ^ (crc >> 8);
+    }
+    return ~crc == *member.crc;
+}
+
+bool ArchiverFindsDamaged(const QString& archiver, const QString& archivePath,
+                          const std::function<bool()>& stopRequested) {
+    QStringList arguments{QStringLiteral("t")};
+    arguments << commonSwitches() << absolute(archivePath);
+    const Run run = runToEnd(archiver, arguments, stopRequested, NewFiles::AsUmask, {});
+    return run.exited && run.outcome.result != ArchiverOutcome::Result::Success;
 }

@@ -25,9 +25,12 @@ public:
     // Appends history lines at the given step; a run without a log path writes none.
     void log(int step, const QStringList& lines);
     void log(int step, const QString& line) { log(step, QStringList{line}); }
+    // Tells the observer now, and the status at the end.
+    void notice(const QString& text);
     RunSummary summary() const;
 
 private:
+    QStringList m_notices;
     void report(const FailureReport& failure) override {
         ++failedSteps;
         observer.failure(failure);

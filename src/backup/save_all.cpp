@@ -41,6 +41,11 @@ void RunContext::log(int step, const QStringList& lines) {
     });
 }
 
+void RunContext::notice(const QString& text) {
+    m_notices.append(text);
+    observer.notice(text);
+}
+
 // The status line is for the screen, in the person's language; the history lines stay English.
 RunSummary RunContext::summary() const {
     QString status;
@@ -52,6 +57,8 @@ RunSummary RunContext::summary() const {
                      .arg(QString::number(problems), now());
     else
         status = QCoreApplication::translate("BackupRun", "Auto Backup Complete at %1").arg(now());
+    for (const QString& notice : m_notices)
+        status += QCoreApplication::translate("BackupRun", " - %1").arg(notice);
     // Point to the log only when it holds what happened.
     if (!logProblem.isEmpty())
         status +=
@@ -97,6 +104,7 @@ public:
         m_observer.entryFinished(result);
     }
     void failure(const FailureReport& report) override { m_observer.failure(report); }
+    void notice(const QString& text) override { m_observer.notice(text); }
     bool stopRequested() const override { return m_observer.stopRequested(); }
 
     int backedUp = 0;

@@ -13,6 +13,9 @@ public:
     virtual void entryFinished(const EntryResult&) {}
     // A failed step of the run, located "in Brennock2021/08/31.IntervalSave.SaveAll ".
     virtual void failure(const FailureReport&) = 0;
+    // Something the person must hear of that is no entry's (a damaged archive set aside); the
+    // run's status tells it too.
+    virtual void notice(const QString& /*text*/) {}
     // Asked at every safe point; true ends the run there.
     virtual bool stopRequested() const { return false; }
 };

@@ -6,13 +6,15 @@
 #include <QtEndian>
 
 namespace {
-constexpr quint32 kEndSignature = 0x06054b50;
 constexpr quint32 kZip64LocatorSignature = 0x07064b50;
 constexpr quint32 kEntrySignature = 0x02014b50;
 constexpr qint64 kEndSize = 22;
 constexpr qint64 kZip64LocatorSize = 20;
 constexpr qint64 kLongestComment = 0xffff;
 constexpr qint64 kEntrySize = 46;
+// More than the directory of the most members a plain zip file can hold (65,535) under names
+// as long as file names get; a claim past it is no archive of ours, and is not read whole.
+constexpr qint64 kLargestDirectory = 64 * 1024 * 1024;
 constexpr quint16 kUtf8Flag = 0x0800;
 // An extra field that gives the name again, which the archiver would show instead.
 constexpr quint16 kUnicodePathField = 0x7075;
@@ -103,13 +105,17 @@ bool readDirectory(const QString& path, Reserve&& reserve, Take&& take) {
     const QByteArray tail = file.read(size - tailStart);
     if (tail.size() != size - tailStart)
         return false;
+    // Two records that each reach the end (one inside the other's comment) leave it open which
+    // one the archiver takes.
     qint64 end = -1;
-    for (qint64 at = tail.size() - kEndSize; at >= 0; --at) {
-        const char* record = tail.constData() + at;
-        if (read32(record) == kEndSignature && at + kEndSize + read16(record + 20) == tail.size()) {
-            end = at;
-            break;
-        }
+    const QByteArrayView signature("PK\x05\x06", 4);
+    for (qint64 at = QByteArrayView(tail).lastIndexOf(signature, tail.size() - kEndSize); at >= 0;
+         at = at > 0 ? QByteArrayView(tail).lastIndexOf(signature, at - 1) : -1) {
+        if (at + kEndSize + read16(tail.constData() + at + 20) != tail.size())
+            continue;
+        if (end >= 0)
+            return false;
+        end = at;
     }
     if (end < 0)
         return false;
@@ -123,8 +129,11 @@ bool readDirectory(const QString& path, Reserve&& reserve, Take&& take) {
     const qint64 endOffset = tailStart + end;
     const bool zip64 =
         end >= kZip64LocatorSize && read32(record - kZip64LocatorSize) == kZip64LocatorSignature;
+    // An empty archive is its end record alone: one that claims nothing after bytes of something
+    // else (a cut or overwritten directory) is left to the archiver.
     if (zip64 || disk != 0 || directoryDisk != 0 || entriesHere != entries ||
-        qint64(directoryStart) + directorySize != endOffset)
+        qint64(directoryStart) + directorySize != endOffset || directorySize > kLargestDirectory ||
+        (entries == 0 && directoryStart != 0))
         return false;
     if (!file.seek(directoryStart))
         return false;

@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QLockFile>
 #include <QSet>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <optional>
 
 namespace {
 constexpr int kLockRetryMsecs = 250;
@@ -188,6 +191,7 @@ private:
         names.reserve(count);
         gathered.reserve(count);
         m_names.reserve(count);
+        m_packed.reserve(count);
         m_results.reserve(count);
         m_states.reserve(count);
         StatesAhead own(sources(), OwnStateOf);
@@ -219,6 +223,7 @@ private:
                 gathered.append(packed);
             else
                 notBackedUp(result);
+            m_packed.append(packed);
             m_results.append(result);
             m_states.append(state);
         }
@@ -285,16 +290,28 @@ private:
         const QString folder = QFileInfo(archivePath).path();
         RemoveLeftoverTemporaries(folder);
         m_temporary = NewTemporaryPath(folder, QStringLiteral(".zip"));
+        // Other users may not read the files packed; a mode the person made tighter stays.
+        // (The "user" bits tell what this process may do, not the mode.)
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const bool replaces = !m_newNameEachRun && QFileInfo::exists(archivePath);
+        const QFileDevice::Permissions mode =
+            ownerOnly & (replaces ? QFile::permissions(archivePath) : ownerOnly);
         QString problem;
         try {
             problem = build(archiver, archivePath);
-            if (problem.isEmpty())
+            if (problem.isEmpty()) {
+                if (!QFile::setPermissions(m_temporary, mode))
+                    throw Failure(QStringLiteral("the new archive could not be made private"));
+                if (m_damaged)
+                    setAside();
                 putInPlace(archivePath);
+            }
         } catch (const Failure& failure) {
             problem = failure.description();
         }
-        RemoveFileQuietly(m_temporary);
-        RemoveFileQuietly(m_temporary + QStringLiteral(".tmp")); // the archiver's own, on update
+        discardTemporary();
+        if (m_damaged)
+            clearKeptMembers();
         if (!problem.isEmpty())
             return problem;
         const int step = m_options.stamp ? 170 : 174;
@@ -341,26 +358,162 @@ private:
         archivePath = folder + name;
     }
 
+    void discardTemporary() {
+        RemoveFileQuietly(m_temporary);
+        RemoveFileQuietly(m_temporary + QStringLiteral(".tmp")); // the archiver's own, on update
+    }
+
     // Everything up to the checked temporary archive on disk; returns why it is not to be used.
     QString build(const QString& archiver, const QString& archivePath) {
-        QString base = baseArchive(archivePath);
-        QSet<QString> previous; // the base's members
-        if (!base.isEmpty()) {
-            const ArchiveListing listing = ListArchive(archiver, base, stopRequested());
-            if (listing.outcome.result == Result::Stopped)
-                return listing.outcome.reason;
-            if (listing.outcome.result == Result::Success)
-                previous = QSet<QString>(listing.names.cbegin(), listing.names.cend());
-            else
-                base.clear(); // nothing can be kept from it
+        if (QString problem = chooseBase(archiver, archivePath); !problem.isEmpty())
+            return problem;
+        QString problem = buildOnce(archiver);
+        if (problem.isEmpty() || m_run.stopped || m_base.isEmpty() || !baseIsDamaged(archiver))
+            return problem;
+        // The base read as sound, yet is not: once more without it.
+        discardTemporary();
+        m_warning.clear();
+        m_previous.clear();
+        const QString base = std::exchange(m_base, QString());
+        problem = startAfresh(archiver, base,
+                              QStringLiteral("the archiver could not update it: ") + problem);
+        return problem.isEmpty() ? buildOnce(archiver) : problem;
+    }
+
+    // Whether the base, on which no good archive could be built, is at fault: the archiver finds
+    // errors in it, or other members than the directory reader did.
+    bool baseIsDamaged(const QString& archiver) {
+        if (ArchiverFindsDamaged(archiver, m_base, stopRequested()))
+            return true;
+        const std::optional<QList<ArchiveMember>> members =
+            ListDamagedArchive(archiver, m_base, stopRequested());
+        if (!members)
+            return false;
+        QSet<QString> listed;
+        for (const ArchiveMember& member : *members)
+            listed.insert(member.name);
+        return listed != m_previous;
+    }
+
+    // Takes the base with its members, or leaves out one the archiver cannot read, to start
+    // afresh.
+    QString chooseBase(const QString& archiver, const QString& archivePath) {
+        const QString base = baseArchive(archivePath);
+        if (base.isEmpty())
+            return {};
+        // One that cannot be opened is not damaged.
+        if (QFile file(base); !file.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1 could not be read: %2")
+                .arg(FileNameOf(base), file.errorString());
+        const ArchiveListing listing = ListArchive(archiver, base, stopRequested());
+        if (listing.outcome.result == Result::Success) {
+            m_base = base;
+            m_previous = QSet<QString>(listing.names.cbegin(), listing.names.cend());
+            return {};
         }
+        if (!listing.unreadable)
+            return listing.outcome.reason;
+        return startAfresh(archiver, base, listing.outcome.reason);
+    }
+
+    // From here on the new archive is built without a base: from the packed files, and the
+    // members of damaged that the archiver can still read whole for entries not packed this
+    // time. damaged is set aside once the new archive is made.
+    QString startAfresh(const QString& archiver, const QString& damaged, const QString& why) {
+        m_damaged = Damaged{damaged, why, {}};
+        const std::optional<QList<ArchiveMember>> members =
+            ListDamagedArchive(archiver, damaged, stopRequested());
+        if (m_run.stopRequested())
+            return QStringLiteral("the backup was stopped");
+        for (const ArchiveMember& member : members.value_or(QList<ArchiveMember>()))
+            m_damaged->members.insert(member.name, member);
+        QStringList packed;
+        QStringList wanted;
+        for (qsizetype i = 0; i < m_results.size(); ++i) {
+            if (m_results.at(i).ok)
+                packed.append(m_packed.at(i));
+            else
+                wanted.append(m_names.at(i));
+        }
+        QStringList recovered;
+        if (QString problem = recover(archiver, wanted, recovered); !problem.isEmpty())
+            return problem;
+        writeList(packed + recovered);
+        return {};
+    }
+
+    // Writes the named members of the damaged archive that come out of it whole into the kept
+    // members' folder, their paths into recovered; the new archive carries them over.
+    QString recover(const QString& archiver, const QStringList& names, QStringList& recovered) {
+        QStringList held;
+        for (const QString& name : names) {
+            if (m_damaged->members.contains(name))
+                held.append(name);
+        }
+        if (held.isEmpty())
+            return {};
+        clearKeptMembers();
+        const QDir kept(KeptMembersFolder(m_options.temporaryFolder));
+        if (!kept.mkpath(QStringLiteral(".")))
+            return QStringLiteral("the folder %1 could not be created").arg(kept.path());
+        writeList(held);
+        // The archiver speaks of the damage whatever it extracts; each file is checked instead.
+        const ArchiverOutcome outcome =
+            ExtractFromArchive(archiver, m_damaged->path, m_listFile, kept.path(), stopRequested());
+        if (outcome.result == Result::Stopped)
+            return outcome.reason;
+        for (const QString& name : held) {
+            const QString file = kept.filePath(name);
+            if (IsWholeMember(file, m_damaged->members.value(name))) {
+                recovered.append(file);
+                m_previous.insert(name);
+            } else {
+                RemoveFileQuietly(file);
+            }
+        }
+        return {};
+    }
+
+    void clearKeptMembers() {
+        QDir kept(KeptMembersFolder(m_options.temporaryFolder));
+        for (const QString& name : kept.entryList(QDir::Files | QDir::Hidden))
+            RemoveFileQuietly(kept.filePath(name));
+        kept.rmdir(kept.path());
+    }
+
+    // Renames the damaged archive out of the way, under a name of its own beside it, and says so.
+    void setAside() {
+        const QString& damaged = m_damaged->path;
+        const QString stem = damaged + QStringLiteral(".damaged-") +
+                             m_options.clock().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString aside = stem;
+        for (int number = 2; !RenameUnlessTaken(damaged, aside); ++number) {
+            if (number > kMostNumbers)
+                throw Failure(QStringLiteral("%1 could not be used, and every name to keep it "
+                                             "under is taken")
+                                  .arg(FileNameOf(damaged)));
+            aside = stem + QStringLiteral(" (%1)").arg(number);
+        }
+        ++m_run.problems;
+        m_run.log(m_options.stamp ? 170 : 174,
+                  FileNameOf(damaged) + QStringLiteral(" could not be used at ") + m_run.now() +
+                      QStringLiteral(": ") + m_damaged->why + QStringLiteral("; it is kept as ") +
+                      FileNameOf(aside));
+        m_run.notice(
+            QCoreApplication::translate("BackupRun", "%1 could not be used and is kept as %2")
+                .arg(FileNameOf(damaged), FileNameOf(aside)));
+    }
+
+    // The new archive from the list file (and the base), checked; returns why it is not to be
+    // used.
+    QString buildOnce(const QString& archiver) {
         // The archive goes to the disk as it grows, so that its flush has little left to do.
         const auto whilePacking = [this] {
             StartWritingToDisk(m_temporary);
             return m_run.stopRequested();
         };
         const ArchiverOutcome added =
-            AddToArchive(archiver, m_temporary, m_listFile, whilePacking, base);
+            AddToArchive(archiver, m_temporary, m_listFile, whilePacking, m_base);
         if (added.result == Result::Failure || added.result == Result::Stopped)
             return added.reason;
         if (added.result == Result::Warning)
@@ -380,10 +533,9 @@ private:
         QList<int> unsteady;
         if (QString problem = packChangedAgain(archiver, unsteady); !problem.isEmpty())
             return problem;
-        if (QString problem = keepEarlierMembers(archiver, base, previous, unsteady);
-            !problem.isEmpty())
+        if (QString problem = keepEarlierMembers(archiver, unsteady); !problem.isEmpty())
             return problem;
-        if (QString problem = check(archiver, previous); !problem.isEmpty())
+        if (QString problem = check(archiver); !problem.isEmpty())
             return problem;
         // Packed again or members dropped: the archiver wrote a new file (removing the old one
         // first, so the flush above may have found none), flushed now.
@@ -419,6 +571,7 @@ private:
                     return QStringLiteral("the backup was stopped");
                 if (!copy.sourceChanged) {
                     m_states[i] = before;
+                    m_packed[i] = result.destination;
                     again.append(result.destination);
                     continue;
                 }
@@ -442,26 +595,29 @@ private:
     }
 
     // Members no longer listed leave; an entry whose member may mix versions gets its member
-    // of the base archive back, or none.
-    QString keepEarlierMembers(const QString& archiver, const QString& base,
-                               const QSet<QString>& previous, const QList<int>& unsteady) {
+    // of the earlier archive back, or none.
+    QString keepEarlierMembers(const QString& archiver, const QList<int>& unsteady) {
         QStringList leaving;
-        if (!previous.isEmpty()) {
+        if (!m_previous.isEmpty()) {
             const QSet<QString> listed(m_names.cbegin(), m_names.cend());
-            for (const QString& name : previous)
+            for (const QString& name : std::as_const(m_previous))
                 if (!listed.contains(name))
                     leaving.append(name);
         }
         QStringList restored;
         for (const int i : unsteady) {
-            if (previous.contains(m_names.at(i)))
-                restored.append(m_names.at(i));
+            const QString& name = m_names.at(i);
+            if (m_previous.contains(name) || (m_damaged && m_damaged->members.contains(name)))
+                restored.append(name);
             else
-                leaving.append(m_names.at(i));
+                leaving.append(name);
         }
         if (!restored.isEmpty()) {
-            if (QString problem = restore(archiver, base, restored); !problem.isEmpty())
+            if (QString problem = restore(archiver, restored); !problem.isEmpty())
                 return problem;
+            for (const QString& name : std::as_const(restored))
+                if (!m_previous.contains(name)) // not whole in the damaged archive
+                    leaving.append(name);
         }
         if (leaving.isEmpty())
             return {};
@@ -471,19 +627,27 @@ private:
         return deleted.result == Result::Success ? QString() : deleted.reason;
     }
 
-    // Packs the named members of base again, as they are there.
-    QString restore(const QString& archiver, const QString& base, const QStringList& names) {
+    // Packs the named members of the earlier archive again, as they are there: all of the
+    // base's, or those of a damaged archive that come out whole.
+    QString restore(const QString& archiver, const QStringList& names) {
+        if (m_damaged) {
+            QStringList recovered;
+            if (QString problem = recover(archiver, names, recovered); !problem.isEmpty())
+                return problem;
+            if (recovered.isEmpty())
+                return {};
+            writeList(recovered);
+            const ArchiverOutcome added =
+                AddToArchive(archiver, m_temporary, m_listFile, stopRequested());
+            return added.result == Result::Success ? QString() : added.reason;
+        }
+        clearKeptMembers();
         const QString kept = KeptMembersFolder(m_options.temporaryFolder);
-        const auto clear = [&] {
-            for (const QString& name : QDir(kept).entryList(QDir::Files | QDir::Hidden))
-                RemoveFileQuietly(QDir(kept).filePath(name));
-        };
         if (!QDir().mkpath(kept))
             return QStringLiteral("the folder %1 could not be created").arg(kept);
-        clear();
         writeList(names);
         ArchiverOutcome outcome =
-            ExtractFromArchive(archiver, base, m_listFile, kept, stopRequested());
+            ExtractFromArchive(archiver, m_base, m_listFile, kept, stopRequested());
         if (outcome.result == Result::Success) {
             QStringList paths;
             for (const QString& name : names)
@@ -491,19 +655,19 @@ private:
             writeList(paths);
             outcome = AddToArchive(archiver, m_temporary, m_listFile, stopRequested());
         }
-        clear();
-        QDir().rmdir(kept);
+        clearKeptMembers();
         return outcome.result == Result::Success ? QString() : outcome.reason;
     }
 
     // The new archive must be a readable zip holding exactly the members it was given: the
     // gathered files, and the earlier members of entries not gathered this time. Files the
     // archiver warned about may be missing; their entries are not backed up.
-    QString check(const QString& archiver, const QSet<QString>& previous) {
+    QString check(const QString& archiver) {
+        const QSet<QString>& previous = m_previous;
         const ArchiveListing listing = ListArchive(archiver, m_temporary, stopRequested());
         if (listing.outcome.result != Result::Success)
             return QStringLiteral("the new archive was not usable: ") + listing.outcome.reason;
-        if (holdsJustTheGathered(listing.names, previous))
+        if (holdsJustTheGathered(listing.names))
             return {};
         const QSet<QString> found(listing.names.cbegin(), listing.names.cend());
         bool expected = found.size() == listing.names.size(); // no name twice
@@ -529,11 +693,11 @@ private:
 
     // The usual case, without building sets: the archiver keeps the list's order, so the names
     // are those of the gathered entries in order, and no entry lost an earlier member.
-    bool holdsJustTheGathered(const QStringList& names, const QSet<QString>& previous) const {
+    bool holdsJustTheGathered(const QStringList& names) const {
         qsizetype held = 0;
         for (qsizetype i = 0; i < m_results.size(); ++i) {
             if (!m_results.at(i).ok) {
-                if (previous.contains(m_names.at(i)))
+                if (m_previous.contains(m_names.at(i)))
                     return false;
             } else if (held == names.size() || names.at(held++) != m_names.at(i)) {
                 return false;
@@ -570,7 +734,17 @@ private:
     QString m_warning;   // the archiver's, when it packed with warnings
     QList<EntryResult> m_results;
     QStringList m_names;       // each entry's member name
+    QStringList m_packed;      // each gathered entry's file as the archiver reads it
     QList<FileState> m_states; // each gathered source as it was gathered
+    QString m_base;            // the archive the new one is built from; empty: none
+    QSet<QString> m_previous;  // the earlier members the new one may carry over
+    // An earlier archive the archiver cannot read or update: the new one is built without it.
+    struct Damaged {
+        QString path;
+        QString why;
+        QHash<QString, ArchiveMember> members; // what the archiver still makes out in it
+    };
+    std::optional<Damaged> m_damaged;
 };
 } // namespace
 

@@ -38,6 +38,8 @@ public:
                     .arg(report.description, report.location, QString::number(report.step)));
     }
 
+    void notice(const QString& text) override { problem(text); }
+
     void problem(const QString& line) {
         ++m_problems;
         m_out << line << Qt::endl;

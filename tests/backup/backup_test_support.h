@@ -75,6 +75,24 @@ inline void letSettle(const QStringList& files) {
     }
 }
 
+// Pieces of a zip file, for archives damaged on purpose: a little-endian field, a central
+// directory entry of a stored empty member, and an end record.
+inline QByteArray zipField(qint64 value, int size) {
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    return bytes;
+}
+inline QByteArray zipDirectoryEntry(const QByteArray& name) {
+    return QByteArray::fromHex("504b0102140014000000000000000000") + QByteArray(12, '\0') +
+           zipField(name.size(), 2) + QByteArray(16, '\0') + name;
+}
+inline QByteArray zipEndRecord(qint64 entries, qint64 directorySize, qint64 directoryStart,
+                               qint64 commentSize = 0) {
+    return QByteArray::fromHex("504b050600000000") + zipField(entries, 2) + zipField(entries, 2) +
+           zipField(directorySize, 4) + zipField(directoryStart, 4) + zipField(commentSize, 2);
+}
+
 // Hears a run the way the window does, and can stop it or act in the middle of a copy.
 class RecordingObserver : public RunObserver {
 public:

@@ -1,5 +1,6 @@
 #include "backup/archiver.h"
 #include "backup/zip_directory.h"
+#include "backup_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,11 @@ TEST_F(ZipDirectoryTest, LeavesToTheArchiverWhatItCannotReadExactly) {
     ASSERT_FALSE(made.isEmpty());
     QByteArray withSlash = made;
     withSlash.replace(QByteArray("\xc3\xbc.txt"), QByteArray("a/.txt"));
+    const qsizetype end = made.size() - 22;
+    // The real end record's comment holds a directory of another member, with its end record.
+    const QByteArray ghost = zipDirectoryEntry("ghost.txt");
+    const QByteArray comment = ghost + zipEndRecord(1, ghost.size(), end + 22);
+    const QByteArray commented = made.first(end + 20) + zipField(comment.size(), 2) + comment;
 
     const struct {
         const char* what;
@@ -106,12 +112,31 @@ TEST_F(ZipDirectoryTest, LeavesToTheArchiverWhatItCannotReadExactly) {
                                                             "0100ffffff00ffffff000000")},
         {"a name not marked as UTF-8 that is not ASCII", withoutUtf8Marks(made)},
         {"a name with a path separator", withSlash},
+        // As an empty archive's end record, but after other bytes.
+        {"an end record that claims an empty directory", made.first(end) + zipEndRecord(0, 0, end)},
+        {"a second end record inside the comment", commented},
     };
     for (const auto& c : cases) {
         write("case.zip", c.bytes);
         EXPECT_FALSE(ReadZipMemberNames(path("case.zip")).has_value()) << c.what;
     }
     EXPECT_FALSE(ReadZipMemberNames(path("missing.zip")).has_value());
+}
+
+// A directory larger than any archive of the program's needs (here of names 64 KiB long) is
+// not read whole; the archiver is asked.
+TEST_F(ZipDirectoryTest, LeavesAnOverlargeDirectoryToTheArchiver) {
+    const QByteArray entry = zipDirectoryEntry(QByteArray(0xffff, 'n'));
+    const int entries = 1100;
+    const qint64 directory = qint64(entries) * entry.size();
+    ASSERT_GT(directory, 64 * 1024 * 1024);
+    QFile file(path("large.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < entries; ++i)
+        ASSERT_EQ(file.write(entry), entry.size());
+    ASSERT_EQ(file.write(zipEndRecord(entries, directory, 0)), 22);
+    file.close();
+    EXPECT_FALSE(ReadZipMemberNames(path("large.zip")).has_value());
 }
 
 // An archive the reader leaves alone is listed by the archiver, its listing read as it comes

@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <fcntl.h>
@@ -45,6 +46,21 @@ QByteArray archivedContent(const QString& archive, const QString& name) {
 
 void makeArchive(const QString& archive, const QString& file) {
     sevenZip({"a", archive, file});
+}
+
+// Where the local header of the member name begins in zip (its name follows 30 bytes in).
+qsizetype localHeaderOf(const QByteArray& zip, const QByteArray& name) {
+    return zip.indexOf(name) - 30;
+}
+
+// Where that member's data begins.
+qsizetype dataOf(const QByteArray& zip, const QByteArray& name) {
+    const qsizetype header = localHeaderOf(zip, name);
+    const auto field = [&](int at) {
+        return static_cast<quint8>(zip[header + at]) | static_cast<quint8>(zip[header + at + 1])
+                                                           << 8;
+    };
+    return header + 30 + field(26) + field(28);
 }
 
 // Sets PATH for the life of the object.
@@ -318,24 +334,32 @@ TEST_F(ZipRunTest, AFileThatCannotBeGatheredIsReportedAndTheRestIsPacked) {
     EXPECT_FALSE(QFile::exists(workFile("gone.txt")));
 }
 
+// Whether the earlier archive is sound or one the archiver cannot update (then the run tries
+// once more without it), a full disk keeps it as it is and says so in the system's words.
 TEST_F(FullDestinationTest, FailedArchiverKeepsTheOldArchive) {
     writeFile(path("src/earlier.txt"), "earlier");
-    sevenZip({"a", m_mount + "/Backup.zip", path("src/earlier.txt")});
-    const QByteArray before = readFile(m_mount + "/Backup.zip");
-    BackupOptions o = options();
-    o.zipMode = true;
-    o.destinationFolder = m_mount + "/";
-    o.entries = {source("big.bin", patterned(3 * 1024 * 1024, 1))};
-    RecordingObserver observer;
-    EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
-    EXPECT_EQ(readFile(m_mount + "/Backup.zip"), before);
-    EXPECT_EQ(QDir(m_mount).entryList(QDir::Files | QDir::Hidden), QStringList{"Backup.zip"});
-    const QStringList lines = historyLines();
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith("Backup.zip was not created at " + kNowText + ": "))
-        << lines[0].toStdString();
-    ASSERT_EQ(observer.results.size(), 1);
-    EXPECT_FALSE(observer.results[0].ok);
+    sevenZip({"a", path("earlier.zip"), path("src/earlier.txt")});
+    QByteArray damaged = readFile(path("earlier.zip"));
+    damaged.replace(localHeaderOf(damaged, "earlier.txt"), 4, "XXXX");
+    for (const QByteArray& before : {readFile(path("earlier.zip")), damaged}) {
+        writeFile(m_mount + "/Backup.zip", before);
+        QFile::remove(path("temp/Tallowick.txt"));
+        BackupOptions o = options();
+        o.zipMode = true;
+        o.destinationFolder = m_mount + "/";
+        o.entries = {source("big.bin", patterned(3 * 1024 * 1024, 1))};
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status, problemStatus(1));
+        EXPECT_EQ(readFile(m_mount + "/Backup.zip"), before);
+        EXPECT_EQ(QDir(m_mount).entryList(QDir::Files | QDir::Hidden), QStringList{"Backup.zip"});
+        const QStringList lines = historyLines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("Backup.zip was not created at " + kNowText + ": "))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains("No space left on device")) << lines[0].toStdString();
+        ASSERT_EQ(observer.results.size(), 1);
+        EXPECT_FALSE(observer.results[0].ok);
+    }
 }
 
 // A file written to while it is packed may give a member that mixes versions: it is packed
@@ -620,5 +644,177 @@ TEST_F(ZipRunTest, KilledRunLeavesTheEarlierArchiveWhole) {
         EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"});
         EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "a.txt"), "a, second");
         EXPECT_EQ(archivedContent(path("dest/Backup.zip"), "report.doc"), "the report");
+    }
+}
+
+// An archive the archiver cannot read, or cannot update, is never replaced: it is set aside
+// under a name of its own, said once, and the members the archiver still reads of it whole
+// are carried over for files that are gone.
+TEST_F(ZipRunTest, ADamagedArchiveIsSetAsideAndWhatCanBeReadOfItIsCarriedOver) {
+    const QList<std::pair<QString, QByteArray>> earlier = {
+        {"a.txt", patterned(20000, 'a')},
+        {"b.txt", patterned(20000, 'b')},
+        {"c.txt", patterned(20000, 'c')},
+        {"d.txt", "d, earlier"},
+    };
+    for (const auto& [name, content] : earlier)
+        source("earlier/" + name, content);
+    sevenZip({"a", "-tzip", path("earlier.zip"), path("src/earlier/a.txt"),
+              path("src/earlier/b.txt"), path("src/earlier/c.txt"), path("src/earlier/d.txt")});
+    const QByteArray good = readFile(path("earlier.zip"));
+    const qsizetype end = good.lastIndexOf(QByteArray("PK\x05\x06", 4));
+
+    const QString unreadable = "it is not a readable zip archive";
+    const QString notUpdated = "the archiver could not update it: ";
+    struct Case {
+        const char* what;
+        QByteArray archive;
+        QStringList carried; // the members of the gone files
+        QString why;         // the start of it
+    };
+    QByteArray cutShort = good.first(dataOf(good, "c.txt") + 1000);
+    cutShort[dataOf(good, "b.txt") + 100] =
+        static_cast<char>(~cutShort[dataOf(good, "b.txt") + 100]);
+    QByteArray localHeaderOverwritten = good;
+    localHeaderOverwritten.replace(localHeaderOf(good, "c.txt"), 4, "XXXX");
+    // A directory of one member, past the end record, with an end record of its own.
+    const QByteArray ghost = zipDirectoryEntry("ghost.txt");
+    const QByteArray appended = good + ghost + zipEndRecord(1, ghost.size(), good.size());
+    const QList<Case> cases = {
+        // The archiver recovers a.txt; b.txt comes out with the wrong content, c.txt cut.
+        {"cut short", cutShort, {"a.txt"}, unreadable},
+        {"a text file", patterned(20000, 't').toBase64(), {}, unreadable},
+        {"an end record that claims an empty directory",
+         good.first(end) + zipEndRecord(0, 0, end),
+         {"a.txt", "b.txt", "c.txt"},
+         unreadable},
+        // The directory reader takes these for sound; the archiver cannot update them.
+        {"a local header overwritten", localHeaderOverwritten, {"a.txt", "b.txt"}, notUpdated},
+        {"a directory appended past the end", appended, {"a.txt", "b.txt", "c.txt"}, notUpdated},
+    };
+    const QString stem = "Backup.zip.damaged-20261207-130509";
+    QStringList asides; // each case's aside name is taken by the cases before it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asides.append(
+            asides.isEmpty() ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(asides.size() + 1));
+        const QString archive = path("dest/Backup.zip");
+        writeFile(archive, c.archive);
+        QFile::remove(path("temp/Tallowick.txt"));
+        BackupOptions o = zipOptions();
+        o.entries = {path("src/a.txt"), path("src/b.txt"), path("src/c.txt"),
+                     source("d.txt", "d, now")};
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status,
+                  QStringLiteral("Auto Backup finished with 4 problem(s) at %1 - Backup.zip could "
+                                 "not be used and is kept as %2 - see the history log")
+                      .arg(kNowText, asides.last()));
+        QStringList expected = c.carried;
+        expected.append("d.txt");
+        EXPECT_EQ(archiveNames(archive), expected);
+        for (const QString& name : c.carried)
+            EXPECT_EQ(archivedContent(archive, name), readFile(path("src/earlier/" + name)))
+                << name.toStdString();
+        EXPECT_EQ(archivedContent(archive, "d.txt"), "d, now");
+        EXPECT_EQ(readFile(path("dest/" + asides.last())), c.archive);
+        EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"} + asides);
+        const QStringList lines = historyLines();
+        ASSERT_EQ(lines.size(), 5);
+        const QString aside = "Backup.zip could not be used at " + kNowText + ": ";
+        EXPECT_TRUE(lines[3].startsWith(aside + c.why)) << lines[3].toStdString();
+        EXPECT_TRUE(lines[3].endsWith("; it is kept as " + asides.last()))
+            << lines[3].toStdString();
+        EXPECT_EQ(lines[4], savedLine("Backup.zip"));
+        EXPECT_FALSE(QFileInfo::exists(KeptMembersFolder(o.temporaryFolder)));
+
+        // Said once: the next run builds on the new archive.
+        QFile::remove(path("temp/Tallowick.txt"));
+        EXPECT_EQ(SaveAll(o, observer).status, problemStatus(3));
+        EXPECT_EQ(archiveNames(archive), expected);
+        EXPECT_EQ(historyLines().size(), 4);
+        EXPECT_EQ(namesIn("dest"), QStringList{"Backup.zip"} + asides);
+    }
+}
+
+// The last stamped archive, on which the next stamped one is built, is set aside the same way.
+TEST_F(ZipRunTest, ADamagedStampedArchiveIsSetAsideToo) {
+    RunMemory memory;
+    BackupOptions o = zipOptions();
+    o.memory = &memory;
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    o.entries = {source("a.txt", "a, earlier"), source("b.txt", "b")};
+    RecordingObserver observer;
+    ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+    const QString first = "Backup Date Dec 7 2026 Time 01 05 09 PM.zip";
+    writeFile(path("dest/" + first), "no archive any more");
+
+    QFile::remove(path("temp/Tallowick.txt"));
+    ASSERT_TRUE(QFile::remove(o.entries[0]));
+    o.clock = [] { return kNow.addSecs(60); };
+    const QString later = "12/7/26 1:06:09 PM";
+    const QString aside = first + ".damaged-20261207-130609";
+    EXPECT_EQ(SaveAll(o, observer).status,
+              "Auto Backup finished with 2 problem(s) at " + later + " - " + first +
+                  " could not be used and is kept as " + aside + " - see the history log");
+    const QString second = "Backup Date Dec 7 2026 Time 01 06 09 PM.zip";
+    EXPECT_EQ(namesIn("dest"), QStringList({aside, second}));
+    EXPECT_EQ(archiveNames(path("dest/" + second)), QStringList{"b.txt"});
+    EXPECT_EQ(historyLines(),
+              QStringList({"a.txt was not backed up at " + later + ": source file not found",
+                           first + " could not be used at " + later +
+                               ": it is not a readable zip archive; it is kept as " + aside,
+                           second + " was backup saved at " + later}));
+}
+
+// Other users must not read the packed files out of the archive: it is its owner's alone from
+// its first byte whatever the umask, and a mode the person made tighter stays.
+TEST_F(ZipRunTest, AnArchiveIsReadableByItsOwnerAlone) {
+    const mode_t savedUmask = ::umask(022);
+    const auto restoreUmask = qScopeGuard([&] { ::umask(savedUmask); });
+    const QString modes = path("modes");
+    // Notes the mode of each archive the archiver wrote, before the run puts it in place.
+    installArchiver("/usr/bin/7za \"$@\"; rc=$?\n"
+                    "for arg; do case \"$arg\" in *.tallowick-tmp-*) "
+                    "stat -c %a \"${arg#*!}\" >> '" +
+                    modes +
+                    "';; esac; done\n"
+                    "exit $rc\n");
+    struct Case {
+        const char* what;
+        int earlier; // the earlier archive's mode; 0: none
+        bool stamp;
+        int mode;
+    };
+    const Case cases[] = {
+        {"no earlier archive", 0, false, 0600},
+        {"an earlier archive made under the umask", 0644, false, 0600},
+        {"one the person made private", 0600, false, 0600},
+        {"one the person made read-only", 0400, false, 0400},
+        {"a stamped archive", 0, true, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : namesIn("dest"))
+            QFile::remove(path("dest/" + name));
+        QFile::remove(modes);
+        if (c.earlier != 0) {
+            makeArchive(path("dest/Backup.zip"), source("earlier.txt", "earlier"));
+            ASSERT_EQ(::chmod(QFile::encodeName(path("dest/Backup.zip")).constData(), c.earlier),
+                      0);
+        }
+        BackupOptions o = zipOptions();
+        o.stamp = c.stamp;
+        o.stampForm = StampForm::DateAndTime;
+        o.entries = {source("a.txt", "a")};
+        RecordingObserver observer;
+        ASSERT_EQ(SaveAll(o, observer).status, kComplete);
+        const QStringList names = namesIn("dest");
+        ASSERT_EQ(names.size(), 1);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path("dest/" + names[0])).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+        const QByteArrayList written = readFile(modes).trimmed().split('\n');
+        EXPECT_EQ(written, QByteArrayList(written.size(), "600"));
     }
 }

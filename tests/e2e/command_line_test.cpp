@@ -176,6 +176,31 @@ TEST_F(CommandLineTest, BackupNowPacksTheZipWithTheStoredFolder) {
     EXPECT_EQ(SettingsStore().read("Path"), zips); // read, never rewritten
 }
 
+// A Backup.zip that is no archive is kept under a name of its own, and the run says so.
+TEST_F(CommandLineTest, BackupNowNamesADamagedArchiveItSetAside) {
+    const QString source = work() + "/report.txt";
+    writeFile(source, "figures");
+    const QString zips = m_root.filePath("zips");
+    writeFile(zips + "/Backup.zip", "notes, not an archive");
+    store({{"Files", source + ";"}, {"Check1", "1"}, {"Path", zips}, {"Include Date", "Off"}});
+
+    const Finished finished = run({"--backup-now"});
+    EXPECT_EQ(finished.exitCode, 1);
+    const QStringList aside = QDir(zips).entryList({"Backup.zip.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Backup\\.zip\\.damaged-\\d{8}-\\d{6}$")
+                    .match(aside.first())
+                    .hasMatch())
+        << aside.first().toStdString();
+    EXPECT_EQ(readFile(zips + "/" + aside.first()), "notes, not an archive");
+    EXPECT_EQ(ArchiveNames(zips + "/Backup.zip"), QStringList({"report.txt"}));
+    const QStringList lines = Lines(finished.out);
+    ASSERT_EQ(lines.size(), 2) << finished.out.toStdString();
+    EXPECT_EQ(lines[0], "Backup.zip could not be used and is kept as " + aside.first());
+    EXPECT_TRUE(lines[1].startsWith("Backed up 1 of 1 file(s); 1 problem(s)"))
+        << lines[1].toStdString();
+}
+
 TEST_F(CommandLineTest, BackupNowNamesAMissingFileAndEndsWithOne) {
     const QString missing = storeMissingAndPresent();
 
