@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // A backup that a folder holds, known by its name.
 struct NamedBackup {
     QString name; // its file name in the folder
@@ -32,6 +34,12 @@ public:
     QList<NamedBackup> copiesOf(const QString& fileName) const { return m_copies.value(fileName); }
     // The archives: "Backup.zip" and the stamped ones, in no order.
     const QList<NamedBackup>& archives() const { return m_archives; }
+
+    // What the folder holds after the caller changed it, so that a read serves many runs.
+    void setCopiesOf(const QString& fileName, QList<NamedBackup> copies) {
+        m_copies.insert(fileName, std::move(copies));
+    }
+    void setArchives(QList<NamedBackup> archives) { m_archives = std::move(archives); }
 
 private:
     QString m_folder;

@@ -89,6 +89,8 @@ PruneOutcome PruneBackups(const BackupFolder& folder, const QList<NamedBackup>& 
         try {
             if (removeRegularFile(folder.pathOf(backup)) == Removal::Removed)
                 outcome.removed.append(backup.name);
+            else
+                outcome.gone.append(backup.name);
         } catch (const Failure& failure) {
             outcome.failures.append(NotRemoved{backup.name, failure.description()});
         }

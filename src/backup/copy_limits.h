@@ -30,6 +30,7 @@ struct NotRemoved {
 // What removing the chosen backups from a folder did.
 struct PruneOutcome {
     QStringList removed; // names
+    QStringList gone;    // names no longer of a regular file when their turn came
     QList<NotRemoved> failures;
     bool farFuture = false;
 };

@@ -202,6 +202,7 @@ private:
         const auto known = m_folders.constFind(folder);
         if (known != m_folders.cend())
             return *known;
+        m_pruning.folderMet(folder);
         const bool exists = IsFolder(folder);
         if (exists)
             RemoveLeftoverTemporaries(folder);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "backup_folder.h"
 #include "backup_options.h"
 #include "file_copy.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -27,6 +29,13 @@ struct ZipMemory {
     QList<FileState> sources; // each entry's state as packed, when complete
 };
 
+// A backup folder as pruning read it, with the changes of the runs that pruned in it since.
+struct PrunedFolder {
+    BackupFolder backups;
+    FileState state; // the folder's own, when the last run that pruned in it ended
+    QElapsedTimer read;
+};
+
 // What the runs of one process remember of what they made, so that a later run can leave
 // unchanged files alone. Used by one run at a time, for the life of the process.
 struct RunMemory {
@@ -38,6 +47,9 @@ struct RunMemory {
     std::optional<CopyLimits> prunedWith;
     // The files and folders whose copies pruning has said it leaves alone, to say it once.
     QSet<QString> pruningNotices;
+    // By folder, with its separator: what a run need not read again while nothing else
+    // changed the folder.
+    QHash<QString, PrunedFolder> prunedFolders;
 };
 
 inline QString PerFileMemoryKey(const QString& source, const QString& folder) {

@@ -2,6 +2,7 @@
 
 #include "backup_folder.h"
 #include "run_context.h"
+#include "run_memory.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,9 +11,10 @@
 
 #include <optional>
 
-// The copy limits as one run applies them: each folder is read once, at the first file that
-// prunes in it; each removal, and each removal that failed, is a history line; a failure is a
-// problem of the run.
+// The copy limits as one run applies them: each folder is read at most once, at the first file
+// that prunes in it, and not at all while the process knows it from an earlier run and nothing
+// else changed it since; each removal, and each removal that failed, is a history line; a
+// failure is a problem of the run.
 class RunPruning {
 public:
     explicit RunPruning(RunContext& run);
@@ -25,6 +27,10 @@ public:
     // process last pruned.
     bool prunesUnchanged() const { return m_active && m_limitsChanged; }
 
+    // Called before the run first writes into folder (with its separator): what the process
+    // knows of it is kept only while the folder is as the last run that pruned in it left it.
+    void folderMet(const QString& folder);
+
     // Prunes the stamped copies of fileName in folder (with its separator). newest names the
     // copy that holds the file as it is now: made by this run when madeNow.
     void pruneCopies(const QString& folder, const QString& fileName, const QString& newest,
@@ -34,9 +40,11 @@ public:
                        const QString& now, QStringList& lines);
 
 private:
-    const BackupFolder* listing(const QString& folder, const QString& now, QStringList& lines);
-    void prune(const BackupFolder& folder, QList<NamedBackup> backups, const QString& what,
-               const QString& newest, bool madeNow, const QString& now, QStringList& lines);
+    BackupFolder* listing(const QString& folder, const QString& now, QStringList& lines);
+    // Prunes backups of folder; returns them as they are left.
+    QList<NamedBackup> prune(const BackupFolder& folder, QList<NamedBackup> backups,
+                             const QString& what, const QString& newest, bool madeNow,
+                             const QString& now, QStringList& lines);
     // A line said once for key: once per process where the run remembers, else once per run.
     void notice(const QString& key, const QString& line, QStringList& lines);
 
@@ -44,8 +52,12 @@ private:
     const BackupNameReader m_names;
     const bool m_active;
     const bool m_limitsChanged;
-    QHash<QString, std::optional<BackupFolder>> m_listings; // none: it could not be read
-    QSet<QString> m_entries;                                // a listed file is never another's copy
+    // The folders this run pruned in: none where it could not be read.
+    QHash<QString, std::optional<BackupFolder>> m_listings;
+    // What the process knows of folders; null where it remembers nothing.
+    QHash<QString, PrunedFolder>* m_known;
+    QSet<QString> m_met;
+    QSet<QString> m_entries;     // a listed file is never another's copy
     QSet<QString> m_sharedNames; // names of more than one listed file in the backup folder
     QSet<QString> m_notices;
 };

@@ -89,6 +89,7 @@ private:
         const QString folder = EnsureTrailingSeparator(m_options.destinationFolder);
         if (!IsFolder(folder))
             return QStringLiteral("destination folder not found");
+        m_pruning.folderMet(folder);
         const QString archivePath = folder + m_archiveName;
         if (upToDate(archivePath)) {
             if (m_pruning.prunesUnchanged())

@@ -112,6 +112,7 @@ TEST_F(RunPruningTest, NothingPrunedWithoutANewCopy) {
     o.memory = &memory;
     const QString kept = source("kept.txt", "unchanged");
     setModified(kept, kOld);
+    letSettle({kept});
     o.entries = {path("src/missing.txt"), kept, source("report.doc", "now")};
     const QStringList old = {copyName("missing.txt", StampForm::DateAndTime, 50),
                              copyName("missing.txt", StampForm::DateAndTime, 60),
@@ -141,6 +142,7 @@ TEST_F(RunPruningTest, ChangedLimitsPruneUnchangedFilesOnce) {
     o.memory = &memory;
     const QString notes = source("notes.txt", "unchanged");
     setModified(notes, kOld);
+    letSettle({notes});
     o.entries = {notes};
     QStringList old;
     for (int i = 1; i <= 5; ++i)
@@ -266,4 +268,38 @@ TEST_F(FullDiskPruningTest, PrunesAfterAnotherFilesFailedCopy) {
     EXPECT_TRUE(QFile::exists(m_mount + "/" + old.at(0)));
     EXPECT_FALSE(QFile::exists(m_mount + "/" + old.at(1)));
     EXPECT_TRUE(QFile::exists(m_mount + "/" + copyName("small.txt", StampForm::DateAndTime, 0)));
+}
+
+// The runs of one process over many changes keep exactly the newest copies, whether they read
+// the folder or know it from the run before; a copy put there by something else is found; a
+// file not listed keeps its copies.
+TEST_F(RunPruningTest, ManyRunsOfOneProcess) {
+    BackupOptions o = options();
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    o.limits = {3, 0};
+    RunMemory memory;
+    o.memory = &memory;
+    int minutes = 0;
+    o.clock = [&] { return kNow.addSecs(60 * minutes); };
+    const QString notes = source("notes.txt", "");
+    o.entries = {notes};
+    const auto copyAt = [](const QString& file, int minute) {
+        return BackupFileName(file, true, StampForm::DateAndTime, kNow.addSecs(60 * minute),
+                              kEnglish);
+    };
+    const QString otherCopy = copyAt("other.txt", -90);
+    writeFile(path("dest/" + otherCopy), "not listed");
+    for (minutes = 0; minutes < 8; ++minutes) {
+        writeFile(notes, QByteArray::number(minutes));
+        if (minutes == 5)
+            writeFile(path("dest/" + copyAt("notes.txt", -60)), "put there by hand");
+        EXPECT_EQ(run(o).problems, 0);
+        QStringList expected = {otherCopy};
+        for (int minute = std::max(0, minutes - 2); minute <= minutes; ++minute)
+            expected.append(copyAt("notes.txt", minute));
+        EXPECT_EQ(namesIn("dest"), sorted(expected)) << minutes;
+        EXPECT_EQ(readFile(path("dest/" + copyAt("notes.txt", minutes))),
+                  QByteArray::number(minutes));
+    }
 }
