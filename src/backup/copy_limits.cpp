@@ -7,30 +7,32 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
-bool isOlderThan(const NameStamp& stamp, int days, const QDateTime& now) {
-    // A date-only copy was replaced all through its day: its age runs from the day's end.
-    if (stamp.form == StampForm::DateOnly)
-        return stamp.date.daysTo(now.date()) > days;
-    return stamp.made().addDays(days) < now;
+// A time as a clock on the wall shows it, as stamps are written: no time zone to look up for
+// each of thousands of copies, and a day is a calendar day whatever the clocks did in it.
+struct WallTime {
+    qint64 day = 0; // Julian day
+    int msecs = 0;
+
+    WallTime plusDays(qint64 days) const { return {day + days, msecs}; }
+    auto operator<=>(const WallTime&) const = default;
+};
+
+WallTime wallTimeOf(const QDateTime& time) {
+    return {time.date().toJulianDay(), time.time().msecsSinceStartOfDay()};
 }
 
-enum class Removal { Removed, Gone, NotRegular };
+WallTime madeAt(const NameStamp& stamp) {
+    return {stamp.date.toJulianDay(), stamp.time.isValid() ? stamp.time.msecsSinceStartOfDay() : 0};
+}
 
-Removal removeRegularFile(const QString& path) {
-    const FileState state = OwnStateOf(path);
-    if (!state.exists)
-        return Removal::Gone;
-    // A link or a folder put in its place is nothing the program named.
-    if (!state.regular)
-        return Removal::NotRegular;
-    QFile file(path);
-    if (file.remove())
-        return Removal::Removed;
-    if (!OwnStateOf(path).exists)
-        return Removal::Gone;
-    throw Failure(file.errorString());
+bool isOlderThan(const NameStamp& stamp, int days, const WallTime& now) {
+    // A date-only copy was replaced all through its day: its age runs from the day's end.
+    if (stamp.form == StampForm::DateOnly)
+        return now.day - stamp.date.toJulianDay() > days;
+    return madeAt(stamp).plusDays(days) < now;
 }
 
 QString countOf(int n, const char* one, const char* many) {
@@ -38,43 +40,56 @@ QString countOf(int n, const char* one, const char* many) {
 }
 } // namespace
 
+BackupRemoval RemoveBackup(const QString& path) {
+    const FileState state = OwnStateOf(path);
+    // A link or a folder put in its place is nothing the program named.
+    if (!state.regular)
+        return BackupRemoval::Gone;
+    QFile file(path);
+    if (file.remove())
+        return BackupRemoval::Removed;
+    if (!OwnStateOf(path).exists)
+        return BackupRemoval::Gone;
+    throw Failure(file.errorString());
+}
+
 PruneChoice ChooseRemovals(const QList<NamedBackup>& backups, const QString& newest,
                            const CopyLimits& limits, const QDateTime& now) {
     PruneChoice choice;
     if (!limits.any())
         return choice;
-    const QDateTime farAhead = now.addDays(1);
-    QList<NamedBackup> stamped;
+    const WallTime wallNow = wallTimeOf(now);
+    const WallTime farAhead = wallNow.plusDays(1);
+    // Newest first: stamps after now, then the copy just made, then the rest by stamp.
+    struct Ranked {
+        const NamedBackup* backup;
+        int rank;
+    };
+    std::vector<Ranked> stamped;
     stamped.reserve(backups.size());
     for (const NamedBackup& backup : backups) {
         if (backup.stamp.form == StampForm::None)
             continue;
-        const QDateTime made = backup.stamp.made();
+        const WallTime made = madeAt(backup.stamp);
         if (made > farAhead) {
             choice.farFuture = true;
             return choice;
         }
-        stamped.append(backup);
+        stamped.push_back({&backup, made > wallNow ? 0 : backup.name == newest ? 1 : 2});
     }
-    // Newest first: stamps after now, then the copy just made, then the rest by stamp.
-    const auto rank = [&](const NamedBackup& backup) {
-        if (backup.stamp.made() > now)
-            return 0;
-        return backup.name == newest ? 1 : 2;
-    };
-    std::sort(stamped.begin(), stamped.end(), [&](const NamedBackup& a, const NamedBackup& b) {
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        if (a.stamp != b.stamp)
-            return a.stamp.newerThan(b.stamp);
-        return a.name < b.name;
+    std::sort(stamped.begin(), stamped.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.backup->stamp != b.backup->stamp)
+            return a.backup->stamp.newerThan(b.backup->stamp);
+        return a.backup->name < b.backup->name;
     });
-    for (qsizetype i = 1; i < stamped.size(); ++i) {
-        const NamedBackup& backup = stamped.at(i);
-        if (rank(backup) < 2)
+    for (std::size_t i = 1; i < stamped.size(); ++i) {
+        const NamedBackup& backup = *stamped[i].backup;
+        if (stamped[i].rank < 2)
             continue;
-        if ((limits.copies > 0 && i >= limits.copies) ||
-            (limits.days > 0 && isOlderThan(backup.stamp, limits.days, now)))
+        if ((limits.copies > 0 && i >= static_cast<std::size_t>(limits.copies)) ||
+            (limits.days > 0 && isOlderThan(backup.stamp, limits.days, wallNow)))
             choice.remove.append(backup);
     }
     return choice;
@@ -87,7 +102,7 @@ PruneOutcome PruneBackups(const BackupFolder& folder, const QList<NamedBackup>& 
     outcome.farFuture = choice.farFuture;
     for (const NamedBackup& backup : choice.remove) {
         try {
-            if (removeRegularFile(folder.pathOf(backup)) == Removal::Removed)
+            if (RemoveBackup(folder.pathOf(backup)) == BackupRemoval::Removed)
                 outcome.removed.append(backup.name);
             else
                 outcome.gone.append(backup.name);

@@ -20,6 +20,12 @@ struct PruneChoice {
 PruneChoice ChooseRemovals(const QList<NamedBackup>& backups, const QString& newest,
                            const CopyLimits& limits, const QDateTime& now);
 
+// Removes the backup at path while it is still a regular file: Gone when it no longer is one
+// (removed by someone else, or a link or a folder put in its place). Throws Failure when it
+// cannot be removed.
+enum class BackupRemoval { Removed, Gone };
+BackupRemoval RemoveBackup(const QString& path);
+
 // A chosen backup that could not be removed, and why; it is still there.
 struct NotRemoved {
     QString name;

@@ -277,6 +277,7 @@ private:
             }
         }
         m_copies.clear();
+        m_pruning.removeChosen(now, lines);
         m_run.log(212, lines);
         for (const PendingEntry& entry : std::as_const(m_batch))
             m_run.observer.entryFinished(entry.result);

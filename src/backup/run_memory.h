@@ -36,6 +36,15 @@ struct PrunedFolder {
     QElapsedTimer read;
 };
 
+// The listed files as pruning looks at them, for as long as the list stays.
+struct ListedFiles {
+    QStringList entries;
+    bool oneFolder = false; // all backups go into one folder
+    QSet<QString> paths;    // as listed: a listed file is never another's copy
+    // With one folder: names of more than one listed file, whose copies cannot be told apart.
+    QSet<QString> sharedNames;
+};
+
 // What the runs of one process remember of what they made, so that a later run can leave
 // unchanged files alone. Used by one run at a time, for the life of the process.
 struct RunMemory {
@@ -50,6 +59,7 @@ struct RunMemory {
     // By folder, with its separator: what a run need not read again while nothing else
     // changed the folder.
     QHash<QString, PrunedFolder> prunedFolders;
+    std::optional<ListedFiles> listedFiles;
 };
 
 inline QString PerFileMemoryKey(const QString& source, const QString& folder) {

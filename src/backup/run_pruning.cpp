@@ -9,6 +9,8 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <future>
+#include <vector>
 
 namespace {
 // Past this, a folder known from earlier runs is read again all the same: another program may
@@ -76,38 +78,48 @@ void RunPruning::folderMet(const QString& folder) {
     m_known->erase(known);
 }
 
-void RunPruning::pruneCopies(const QString& folder, const QString& fileName, const QString& newest,
-                             bool madeNow, const QString& now, QStringList& lines) {
-    if (!m_active)
-        return;
-    if (m_entries.isEmpty()) {
+const ListedFiles& RunPruning::listed() {
+    if (m_listed)
+        return *m_listed;
+    const QStringList& entries = m_run.options.entries;
+    const bool oneFolder = m_run.options.destination == DestinationChoice::FixedFolder;
+    std::optional<ListedFiles>& listed =
+        m_run.options.memory ? m_run.options.memory->listedFiles : m_ownListed;
+    if (!listed || listed->entries != entries || listed->oneFolder != oneFolder) {
+        listed.emplace(ListedFiles{entries, oneFolder, {}, {}});
+        listed->paths.reserve(entries.size());
         QHash<QString, QString> sourceOfName;
-        const bool oneFolder = m_run.options.destination == DestinationChoice::FixedFolder;
-        for (const QString& entry : m_run.options.entries) {
-            const QString clean = QDir::cleanPath(entry);
-            m_entries.insert(clean);
+        for (const QString& entry : entries) {
+            listed->paths.insert(entry);
             if (!oneFolder)
                 continue;
             const QString name = FileNameOf(entry);
             const auto known = sourceOfName.constFind(name);
             if (known == sourceOfName.cend())
-                sourceOfName.insert(name, clean);
-            else if (*known != clean)
-                m_sharedNames.insert(name);
+                sourceOfName.insert(name, entry);
+            else if (QDir::cleanPath(*known) != QDir::cleanPath(entry))
+                listed->sharedNames.insert(name);
         }
     }
-    const QString what = QStringLiteral("Copies of ") % fileName;
+    m_listed = &*listed;
+    return *m_listed;
+}
+
+void RunPruning::pruneCopies(const QString& folder, const QString& fileName, const QString& newest,
+                             bool madeNow, const QString& now, QStringList& lines) {
+    if (!m_active)
+        return;
     // Their copies bear one name: whose each is cannot be told.
-    if (m_sharedNames.contains(fileName)) {
+    if (listed().sharedNames.contains(fileName)) {
         notice(folder % QChar(u'\0') % fileName,
-               what % QStringLiteral(" were not pruned at ") % now %
-                   QStringLiteral(": more than one listed file has this name"),
+               QStringLiteral("Copies of ") % fileName % QStringLiteral(" were not pruned at ") %
+                   now % QStringLiteral(": more than one listed file has this name"),
                lines);
         return;
     }
     if (BackupFolder* backups = listing(folder, now, lines))
-        backups->setCopiesOf(fileName, prune(*backups, backups->copiesOf(fileName), what, newest,
-                                             madeNow, now, lines));
+        backups->setCopiesOf(fileName, prune(*backups, fileName, backups->copiesOf(fileName),
+                                             newest, madeNow, now, lines));
 }
 
 void RunPruning::pruneArchives(const QString& folder, const QString& newest, bool madeNow,
@@ -115,8 +127,8 @@ void RunPruning::pruneArchives(const QString& folder, const QString& newest, boo
     if (!m_active)
         return;
     if (BackupFolder* backups = listing(folder, now, lines))
-        backups->setArchives(prune(*backups, backups->archives(), QStringLiteral("Archives"),
-                                   newest, madeNow, now, lines));
+        backups->setArchives(
+            prune(*backups, QString(), backups->archives(), newest, madeNow, now, lines));
 }
 
 BackupFolder* RunPruning::listing(const QString& folder, const QString& now, QStringList& lines) {
@@ -147,39 +159,93 @@ BackupFolder* RunPruning::listing(const QString& folder, const QString& now, QSt
     return nullptr;
 }
 
-QList<NamedBackup> RunPruning::prune(const BackupFolder& folder, QList<NamedBackup> backups,
-                                     const QString& what, const QString& newest, bool madeNow,
-                                     const QString& now, QStringList& lines) {
+QList<NamedBackup> RunPruning::prune(const BackupFolder& folder, const QString& fileName,
+                                     QList<NamedBackup> backups, const QString& newest,
+                                     bool madeNow, const QString& now, QStringList& lines) {
     // Made after the folder was read.
-    const bool listed =
+    const bool newestKnown =
         std::any_of(backups.cbegin(), backups.cend(),
                     [&](const NamedBackup& backup) { return backup.name == newest; });
-    if (madeNow && !listed) {
+    if (madeNow && !newestKnown) {
         if (const auto copy = m_names.readCopyName(newest))
             backups.append(NamedBackup{newest, copy->stamp});
         else if (const auto archive = m_names.readArchiveName(newest))
             backups.append(NamedBackup{newest, *archive});
     }
+    const QSet<QString>& paths = listed().paths;
     QList<NamedBackup> candidates = backups;
     candidates.removeIf([&](const NamedBackup& backup) {
-        return backup.name != newest && m_entries.contains(QDir::cleanPath(folder.pathOf(backup)));
+        if (backup.name == newest)
+            return false;
+        const QString path = folder.pathOf(backup);
+        return paths.contains(path) || paths.contains(QDir::cleanPath(path));
     });
-    const CopyLimits& limits = m_run.options.limits;
-    const PruneOutcome outcome =
-        PruneBackups(folder, candidates, newest, limits, m_run.options.clock());
-    if (outcome.farFuture)
+    const PruneChoice choice =
+        ChooseRemovals(candidates, newest, m_run.options.limits, m_run.options.clock());
+    if (choice.farFuture) {
+        const QString what = fileName.isEmpty() ? QStringLiteral("Archives")
+                                                : QStringLiteral("Copies of ") % fileName;
         notice(folder.folder() % QChar(u'\0') % what,
                what % QStringLiteral(" were not pruned at ") % now %
                    QStringLiteral(": a copy's stamp lies more than a day ahead of the clock"),
                lines);
-    for (const QString& name : outcome.removed)
-        lines.append(RemovalLine(name, now, limits));
-    for (const NotRemoved& failure : outcome.failures) {
-        ++m_run.problems;
-        lines.append(failure.name % QStringLiteral(" was not deleted at ") % now %
-                     QStringLiteral(": ") % failure.reason);
     }
-    return without(without(std::move(backups), outcome.removed), outcome.gone);
+    QStringList chosen;
+    for (const NamedBackup& backup : choice.remove) {
+        chosen.append(backup.name);
+        m_chosen.append(Removal{folder.folder(), fileName, backup, folder.pathOf(backup), {}, {}});
+    }
+    return without(std::move(backups), chosen);
+}
+
+void RunPruning::removeChosen(const QString& now, QStringList& lines) {
+    if (m_chosen.isEmpty())
+        return;
+    const auto remove = [this](qsizetype first, qsizetype step) {
+        for (qsizetype i = first; i < m_chosen.size(); i += step) {
+            Removal& removal = m_chosen[i];
+            try {
+                removal.done = RemoveBackup(removal.path);
+            } catch (const Failure& failure) {
+                removal.reason = failure.description();
+            }
+        }
+    };
+    // A few go one after another, on this thread.
+    constexpr qsizetype kPerThread = 8;
+    constexpr qsizetype kMostThreads = 8;
+    const qsizetype threads = std::clamp<qsizetype>(m_chosen.size() / kPerThread, 1, kMostThreads);
+    std::vector<std::future<void>> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.push_back(
+            std::async(std::launch::async | std::launch::deferred, remove, t, threads));
+    remove(0, threads);
+    for (std::future<void>& helper : helpers)
+        helper.get();
+
+    const CopyLimits& limits = m_run.options.limits;
+    for (const Removal& removal : std::as_const(m_chosen)) {
+        if (removal.done == BackupRemoval::Removed) {
+            lines.append(RemovalLine(removal.backup.name, now, limits));
+        } else if (!removal.done) {
+            ++m_run.problems;
+            lines.append(removal.backup.name % QStringLiteral(" was not deleted at ") % now %
+                         QStringLiteral(": ") % removal.reason);
+            // Still there: chosen again next time.
+            if (BackupFolder* backups = listing(removal.folder, now, lines)) {
+                if (removal.fileName.isEmpty()) {
+                    QList<NamedBackup> archives = backups->archives();
+                    archives.append(removal.backup);
+                    backups->setArchives(std::move(archives));
+                } else {
+                    QList<NamedBackup> copies = backups->copiesOf(removal.fileName);
+                    copies.append(removal.backup);
+                    backups->setCopiesOf(removal.fileName, std::move(copies));
+                }
+            }
+        }
+    }
+    m_chosen.clear();
 }
 
 void RunPruning::notice(const QString& key, const QString& line, QStringList& lines) {

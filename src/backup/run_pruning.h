@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup_folder.h"
+#include "copy_limits.h"
 #include "run_context.h"
 #include "run_memory.h"
 
@@ -31,19 +32,33 @@ public:
     // knows of it is kept only while the folder is as the last run that pruned in it left it.
     void folderMet(const QString& folder);
 
-    // Prunes the stamped copies of fileName in folder (with its separator). newest names the
-    // copy that holds the file as it is now: made by this run when madeNow.
+    // Chooses which stamped copies of fileName in folder (with its separator) go. newest names
+    // the copy that holds the file as it is now: made by this run when madeNow.
     void pruneCopies(const QString& folder, const QString& fileName, const QString& newest,
                      bool madeNow, const QString& now, QStringList& lines);
-    // Prunes the stamped archives in folder; newest as for pruneCopies.
+    // Chooses which stamped archives in folder go; newest as for pruneCopies.
     void pruneArchives(const QString& folder, const QString& newest, bool madeNow,
                        const QString& now, QStringList& lines);
+    // Removes what was chosen, many at once where there are many: on a disk where each removal
+    // waits for the disk, one after another they took longer than the rest of the run.
+    void removeChosen(const QString& now, QStringList& lines);
 
 private:
+    const ListedFiles& listed();
+
+    struct Removal {
+        QString folder;
+        QString fileName; // empty for an archive
+        NamedBackup backup;
+        QString path;
+        std::optional<BackupRemoval> done; // none: it failed
+        QString reason;
+    };
+
     BackupFolder* listing(const QString& folder, const QString& now, QStringList& lines);
-    // Prunes backups of folder; returns them as they are left.
-    QList<NamedBackup> prune(const BackupFolder& folder, QList<NamedBackup> backups,
-                             const QString& what, const QString& newest, bool madeNow,
+    // Chooses which of the backups of fileName in folder go; returns the others.
+    QList<NamedBackup> prune(const BackupFolder& folder, const QString& fileName,
+                             QList<NamedBackup> backups, const QString& newest, bool madeNow,
                              const QString& now, QStringList& lines);
     // A line said once for key: once per process where the run remembers, else once per run.
     void notice(const QString& key, const QString& line, QStringList& lines);
@@ -57,7 +72,8 @@ private:
     // What the process knows of folders; null where it remembers nothing.
     QHash<QString, PrunedFolder>* m_known;
     QSet<QString> m_met;
-    QSet<QString> m_entries;     // a listed file is never another's copy
-    QSet<QString> m_sharedNames; // names of more than one listed file in the backup folder
+    const ListedFiles* m_listed = nullptr;
+    std::optional<ListedFiles> m_ownListed; // where the process remembers nothing
     QSet<QString> m_notices;
+    QList<Removal> m_chosen;
 };

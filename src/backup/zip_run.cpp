@@ -334,8 +334,10 @@ private:
 
     void pruneArchives(const QString& newest, bool madeNow) {
         QStringList lines;
+        const QString now = m_run.now();
         m_pruning.pruneArchives(EnsureTrailingSeparator(m_options.destinationFolder), newest,
-                                madeNow, m_run.now(), lines);
+                                madeNow, now, lines);
+        m_pruning.removeChosen(now, lines);
         m_run.log(176, lines);
     }
 

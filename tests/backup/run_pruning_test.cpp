@@ -303,3 +303,42 @@ TEST_F(RunPruningTest, ManyRunsOfOneProcess) {
                   QByteArray::number(minutes));
     }
 }
+
+// Many files pruned in one run, one copy among them immutable: every other chosen copy goes, each
+// with its line; the one left is a problem of this run and of the next that chooses it again.
+TEST_F(RunPruningTest, ManyRemovalsAtOnce) {
+    BackupOptions o = options();
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    o.limits = {1, 0};
+    RunMemory memory;
+    o.memory = &memory;
+    QStringList old;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i);
+        o.entries.append(source(name, "new"));
+        old << files("dest", {copyName(name, StampForm::DateAndTime, 1),
+                              copyName(name, StampForm::DateAndTime, 2)});
+    }
+    const QString stuck = path("dest/" + old.at(17));
+    if (QProcess::execute("chattr", {"+i", stuck}) != 0)
+        GTEST_SKIP() << "no file here can be made immutable";
+    const RunSummary first = run(o);
+    for (const QString& entry : o.entries)
+        writeFile(entry, "newer");
+    const RunSummary second = run(o);
+    QProcess::execute("chattr", {"-i", stuck});
+    EXPECT_EQ(first.problems, 1);
+    EXPECT_EQ(second.problems, 1);
+    EXPECT_EQ(namesIn("dest").size(), 40 + 1);
+    EXPECT_TRUE(QFile::exists(stuck));
+    const QStringList lines = historyLines();
+    for (const QString& name : old) {
+        if (name != old.at(17)) {
+            EXPECT_EQ(lines.count(deletedLine(name, "1 copy")), 1) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(
+        lines.count(old.at(17) + " was not deleted at " + kNowText + ": Operation not permitted"),
+        2);
+}
