@@ -11,7 +11,8 @@
 # RUNS=n sets the runs per workload (by default 15 for every row of the 4 KiB files and 9 for
 # the per-file rows of the 1 MiB files, whose short runs move by 15 % and more from one run to
 # the next; 3 elsewhere); BENCH_DIR the folder the data sets go in
-# (default $TMPDIR or /tmp; it must have room for about four copies of the data);
+# (default $TMPDIR or /tmp; it must have room for about four copies of the data, and twelve of
+# the small files);
 # BENCH_VERBOSE=1 prints every run's times as well; ROWS=REGEX times only the rows whose label
 # matches it (the data sets and the backups the rows start from are made all the same).
 set -euo pipefail
@@ -259,6 +260,19 @@ for set in "${sets[@]}"; do
             "ours_perfile_new $name $d/new" "rsync_and_sync $name $d/rsync"
         made=$(($(find "$d/new" -type f | wc -l) - before))
         echo "    copies made over $runs runs: $made ($((count / every)) changed files a run)"
+    fi
+    # The same steady state with "Create new file on backup" and at most 5 copies of each file,
+    # over 5 copies of each already there, against the same runs without a limit, one process
+    # each side as a running program; and the limited folder's files and disk use after the
+    # first and the last round, which must not grow.
+    label="$what new file each run, KeepCopies=5"
+    if [ "$name" = small ] && { [ -z "${ROWS:-}" ] || [[ $label =~ $ROWS ]]; }; then
+        read -r lm nm fc lc fk lk <<<"$("$bench" limits "$work/$name.list" "$d/limits" \
+            "$work/temp" 5 20 100 | tail -n 1)"
+        printf '%-48s %4d %9.3f %9.3f %7s  %-6s  reference: the same runs without a limit; %s\n' \
+            "$label" 20 "$lm" "$nm" "$(awk -v a="$lm" -v b="$nm" 'BEGIN { printf "%.2f", a / b }')" \
+            "<=1.10" "$fc -> $lc files, $fk -> $lk KiB"
+        rm -rf "$d/limits"
     fi
     runs=$zip_runs pair "$what zip / 7za a direct" "<=1.05" \
         "fresh $d/zip-ours $d/zip-ref" "ours_zip $name $d/zip-ours" "sevenzip_direct $name $d/zip-ref"
