@@ -184,11 +184,15 @@ private:
     const BackupFolder& listingOf(const QString& folder) {
         auto known = m_listings.find(folder);
         if (known == m_listings.end()) {
+            // Pruning may know it already, and then need not read it again.
+            if (const BackupFolder* pruned = m_pruning.knownListing(folder))
+                return *m_listings.insert(folder, *pruned);
             if (!m_names)
                 m_names.emplace(m_options.locale);
             BackupFolder listing;
             try {
                 listing = BackupFolder(folder, *m_names);
+                m_pruning.adoptListing(folder, listing);
             } catch (const Failure&) {
                 // Unreadable: nothing counts as up to date there, and it is not read again.
             }

@@ -131,6 +131,28 @@ void RunPruning::pruneArchives(const QString& folder, const QString& newest, boo
             prune(*backups, QString(), backups->archives(), newest, madeNow, now, lines));
 }
 
+const BackupFolder* RunPruning::knownListing(const QString& folder) const {
+    if (const auto read = m_listings.constFind(folder); read != m_listings.cend())
+        return read->has_value() ? &read->value() : nullptr;
+    if (m_known && m_met.contains(folder)) {
+        if (const auto known = m_known->constFind(folder); known != m_known->cend())
+            return &known->backups;
+    }
+    return nullptr;
+}
+
+void RunPruning::adoptListing(const QString& folder, const BackupFolder& backups) {
+    if (!m_active || knownListing(folder))
+        return;
+    if (m_known && m_met.contains(folder)) {
+        PrunedFolder& known = (*m_known)[folder];
+        known.backups = backups;
+        known.read.start();
+    } else {
+        m_listings.insert(folder, backups);
+    }
+}
+
 BackupFolder* RunPruning::listing(const QString& folder, const QString& now, QStringList& lines) {
     if (const auto read = m_listings.find(folder); read != m_listings.end())
         return read->has_value() ? &read->value() : nullptr;

@@ -32,6 +32,12 @@ public:
     // knows of it is kept only while the folder is as the last run that pruned in it left it.
     void folderMet(const QString& folder);
 
+    // The backups in folder as this run knows them without reading it (read for pruning, or
+    // known from an earlier run and unchanged since); null when it does not.
+    const BackupFolder* knownListing(const QString& folder) const;
+    // The run read folder for its own use: pruning reads it no second time.
+    void adoptListing(const QString& folder, const BackupFolder& backups);
+
     // Chooses which stamped copies of fileName in folder (with its separator) go. newest names
     // the copy that holds the file as it is now: made by this run when madeNow.
     void pruneCopies(const QString& folder, const QString& fileName, const QString& newest,

@@ -342,3 +342,24 @@ TEST_F(RunPruningTest, ManyRemovalsAtOnce) {
         lines.count(old.at(17) + " was not deleted at " + kNowText + ": Operation not permitted"),
         2);
 }
+
+// A run that remembers nothing (from the command line) finds an unchanged file's newest copy by
+// its name, copies nothing, and prunes the rest, as it cannot know whether the limits changed.
+TEST_F(RunPruningTest, RunWithoutMemoryPrunesUnchangedFiles) {
+    BackupOptions o = options();
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    const QString notes = source("notes.txt", "unchanged");
+    setModified(notes, kOld);
+    letSettle({notes});
+    o.entries = {notes};
+    EXPECT_EQ(run(o).status, kComplete);
+    const QString newest = copyName("notes.txt", StampForm::DateAndTime, 0);
+    const QStringList old = files("dest", {copyName("notes.txt", StampForm::DateAndTime, 1),
+                                           copyName("notes.txt", StampForm::DateAndTime, 2),
+                                           copyName("notes.txt", StampForm::DateAndTime, 3)});
+    o.limits = {2, 0};
+    EXPECT_EQ(run(o).status, kComplete);
+    EXPECT_EQ(namesIn("dest"), sorted({newest, old.at(0)}));
+    EXPECT_EQ(historyLines().filter(" was backup saved at ").size(), 1);
+}
