@@ -80,6 +80,7 @@ public:
         return m_folder;
     }
     void openInDesktop(const QString&, const QString&) override {}
+    void showInFolder(const QString&, const QString&) override {}
     bool openAddress(const QString&) override { return false; }
 
 private:

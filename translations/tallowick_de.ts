@@ -1136,6 +1136,37 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     </message>
 </context>
 <context>
+    <name>VersionTableModel</name>
+    <message>
+        <source>%1 in %2</source>
+        <translation>%1 in %2</translation>
+    </message>
+    <message>
+        <source> (may be another listed file&apos;s of the same name)</source>
+        <translation> (kann einer anderen Datei der Liste mit demselben Namen gehören)</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Backup made</source>
+        <translation>Sicherung erstellt</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Ort</translation>
+    </message>
+</context>
+<context>
     <name>Versions</name>
     <message>
         <source>No backup of %1 was found.</source>
@@ -1152,6 +1183,114 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     <message>
         <source>Not restored: %1</source>
         <translation>Nicht wiederhergestellt: %1</translation>
+    </message>
+    <message>
+        <source>The history log could not be written: %1</source>
+        <translation>Das Verlaufsprotokoll konnte nicht geschrieben werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>VersionsWindow</name>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Im Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>Restore as Copy</source>
+        <translation>Als Kopie wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore Over Original...</source>
+        <translation>Über das Original wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>Versions of %1</source>
+        <translation>Sicherungen von %1</translation>
+    </message>
+    <message>
+        <source>Versions</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The folder of %1 could not be shown.</source>
+        <translation>Der Ordner von %1 konnte nicht gezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Not opened: %1</source>
+        <translation>Nicht geöffnet: %1</translation>
+    </message>
+    <message>
+        <source>No application opens %1.</source>
+        <translation>Kein Programm öffnet %1.</translation>
+    </message>
+    <message>
+        <source>A backup is being made: restoring waits until it has finished.</source>
+        <translation>Eine Sicherung läuft: Wiederherstellen wartet, bis sie fertig ist.</translation>
+    </message>
+    <message>
+        <source>Looking for backups...</source>
+        <translation>Sicherungen werden gesucht...</translation>
+    </message>
+    <message>
+        <source>modified %1</source>
+        <translation>geändert %1</translation>
+    </message>
+    <message>
+        <source>missing now</source>
+        <translation>fehlt jetzt</translation>
+    </message>
+    <message>
+        <source>Replace
+%1 (%2)
+with the backup
+%3 (modified %4)?
+
+Its current content is kept as a new backup first, so this can be undone in this window.</source>
+        <translation>%1 (%2)
+ersetzen durch die Sicherung
+%3 (geändert %4)?
+
+Ihr jetziger Inhalt wird zuerst als neue Sicherung aufbewahrt, so lässt sich das in diesem Fenster rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>Restore Over Original</source>
+        <translation>Über das Original wiederherstellen</translation>
+    </message>
+    <message>
+        <source>No backups of this file were found.</source>
+        <translation>Keine Sicherungen dieser Datei gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 backup(s) found.</source>
+        <translation>%1 Sicherung(en) gefunden.</translation>
+    </message>
+    <message>
+        <source>Not read: %1</source>
+        <translation>Nicht gelesen: %1</translation>
+    </message>
+    <message>
+        <source>Not restored: %1</source>
+        <translation>Nicht wiederhergestellt: %1</translation>
+    </message>
+    <message>
+        <source>%1 was restored.</source>
+        <translation>%1 wurde wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>Its previous content was kept as %1.</source>
+        <translation>Ihr bisheriger Inhalt wurde als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Restored as %1.</source>
+        <translation>Wiederhergestellt als %1.</translation>
     </message>
     <message>
         <source>The history log could not be written: %1</source>

@@ -56,6 +56,13 @@ void QtDialogs::openInDesktop(const QString& path, const QString& failureMessage
     });
 }
 
+void QtDialogs::showInFolder(const QString& path, const QString& failureMessage) {
+    QWidget* owner = m_owner;
+    ShowInFileManager(path, owner, [owner, failureMessage] {
+        ShowWithoutWaiting(owner, QMessageBox::NoIcon, failureMessage, ApplicationTitle());
+    });
+}
+
 bool QtDialogs::openAddress(const QString& address) {
     return QDesktopServices::openUrl(QUrl(address));
 }

@@ -18,6 +18,7 @@ public:
     QStringList chooseFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& prompt, const QString& startFolder) override;
     void openInDesktop(const QString& path, const QString& failureMessage) override;
+    void showInFolder(const QString& path, const QString& failureMessage) override;
     bool openAddress(const QString& address) override;
 
 private:

@@ -26,6 +26,9 @@ public:
     // Opens a file or folder in the desktop's own application; when no application opens it,
     // shows failureMessage as a plain message (at once, or once the desktop has said so).
     virtual void openInDesktop(const QString& path, const QString& failureMessage) = 0;
+    // Shows the folder that holds path in the desktop's file manager, path selected where the
+    // file manager can; failureMessage as openInDesktop does when nothing shows it.
+    virtual void showInFolder(const QString& path, const QString& failureMessage) = 0;
     // Opens a web address in the desktop's browser.
     virtual bool openAddress(const QString& address) = 0;
 };

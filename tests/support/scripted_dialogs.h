@@ -11,8 +11,8 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString
-            kind; // "message", "warning", "question", "text", "files", "folder", "open", "address"
+        QString kind; // "message", "warning", "question", "text", "files", "folder", "open",
+                      // "folder shown", "address"
         QString text;
         QString caption;
         QString extra; // proposed answer, filter, start folder or failure message
@@ -43,6 +43,11 @@ public:
     }
     void openInDesktop(const QString& path, const QString& failureMessage) override {
         shown.append({"open", path, {}, failureMessage});
+        if (!openSucceeds)
+            showMessage(failureMessage, ApplicationTitle());
+    }
+    void showInFolder(const QString& path, const QString& failureMessage) override {
+        shown.append({"folder shown", path, {}, failureMessage});
         if (!openSucceeds)
             showMessage(failureMessage, ApplicationTitle());
     }
