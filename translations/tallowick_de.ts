@@ -955,6 +955,26 @@ Die Sicherungsliste bleibt unverändert.</translation>
         <source>%1 %2 of %3</source>
         <translation>%1 %2 von %3</translation>
     </message>
+    <message>
+        <source>Watching 1 file for changes</source>
+        <translation>1 Datei wird auf Änderungen überwacht</translation>
+    </message>
+    <message>
+        <source>Watching %1 files for changes</source>
+        <translation>%1 Dateien werden auf Änderungen überwacht</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source> - the history log could not be written: %1</source>
+        <translation> – das Verlaufsprotokoll konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Backup of changed files skipped: %1</source>
+        <translation>Sicherung geänderter Dateien übersprungen: %1</translation>
+    </message>
 </context>
 <context>
     <name>SchedulerController</name>

@@ -35,10 +35,8 @@ QString RefusalText(Language language, const WatchStart& why) {
 
 // "reason (a.txt, b.txt and 4 more); other reason (c.txt)", in the order the reasons first
 // come in the list.
-QString Notice(const QList<ChangeWatcher::Unwatched>& unwatched, Language language,
-               qsizetype namesShown) {
-    if (unwatched.isEmpty())
-        return {};
+QString Reasons(const QList<ChangeWatcher::Unwatched>& unwatched, Language language,
+                qsizetype namesShown) {
     QStringList reasons;
     QList<QStringList> namesOf;
     for (const ChangeWatcher::Unwatched& file : unwatched) {
@@ -61,25 +59,30 @@ QString Notice(const QList<ChangeWatcher::Unwatched>& unwatched, Language langua
                         .arg(shown, QString::number(names.size() - namesShown));
         parts.append(QStringLiteral("%1 (%2)").arg(reasons[at], shown));
     }
-    const QString why = parts.join(QStringLiteral("; "));
-    if (unwatched.size() == 1)
-        return Text(language,
-                    QT_TRANSLATE_NOOP("ChangeWatcher", "Changes to 1 file are not watched: %1; "
-                                                       "the interval backs it up."))
-            .arg(why);
-    return Text(language, QT_TRANSLATE_NOOP("ChangeWatcher", "Changes to %1 files are not "
-                                                             "watched: %2; the interval backs "
-                                                             "them up."))
-        .arg(QString::number(unwatched.size()), why);
+    return parts.join(QStringLiteral("; "));
 }
 } // namespace
 
 QString UnwatchedNotice(const QList<ChangeWatcher::Unwatched>& unwatched) {
-    return Notice(unwatched, Language::Person, 3);
+    if (unwatched.isEmpty())
+        return {};
+    const QString why = Reasons(unwatched, Language::Person, 3);
+    if (unwatched.size() == 1)
+        return ChangeWatcher::tr("Changes to 1 file are not watched: %1; the interval backs it up.")
+            .arg(why);
+    return ChangeWatcher::tr("Changes to %1 files are not watched: %2; the interval backs them up.")
+        .arg(QString::number(unwatched.size()), why);
 }
 
-QString UnwatchedHistoryLine(const QList<ChangeWatcher::Unwatched>& unwatched) {
-    return Notice(unwatched, Language::HistoryLog, 20);
+QString UnwatchedHistoryLine(const QList<ChangeWatcher::Unwatched>& unwatched,
+                             const QString& since) {
+    if (unwatched.isEmpty())
+        return {};
+    const bool one = unwatched.size() == 1;
+    return QStringLiteral("Changes to %1 are not watched since %2: %3; the interval backs %4 up.")
+        .arg(one ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(unwatched.size()),
+             since, Reasons(unwatched, Language::HistoryLog, 20),
+             one ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 ChangeWatcher::ChangeWatcher(Clock clock, QObject* parent)

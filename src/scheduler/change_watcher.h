@@ -96,5 +96,7 @@ private:
 // What the person is told of files whose changes are not watched, "Changes to 3 files are not
 // watched: ...; the interval backs them up.", naming a few of them by name; empty when none.
 QString UnwatchedNotice(const QList<ChangeWatcher::Unwatched>& unwatched);
-// The same for the history log: in English, naming the files by path.
-QString UnwatchedHistoryLine(const QList<ChangeWatcher::Unwatched>& unwatched);
+// The same for the history log: in English, naming the files by path, "... are not watched
+// since <since>: ...".
+QString UnwatchedHistoryLine(const QList<ChangeWatcher::Unwatched>& unwatched,
+                             const QString& since);

@@ -1,17 +1,20 @@
 #include "scheduler.h"
 
 #include "backup/backup_runner.h"
+#include "backup/naming.h"
 #include "backup_folder_wait.h"
 #include "boot_clock.h"
 #include "core/busy_state.h"
 #include "core/failure.h"
 #include "core/failure_locations.h"
+#include "core/history_log.h"
 #include "core/step_guard.h"
 #include "interval_table.h"
 #include "options/stored_options.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 
 namespace {
 QString turnedOffText() {
@@ -26,6 +29,12 @@ QString backingUpText() {
 constexpr int kResultDisplayMs = 5000;
 
 // The schedule in wall-clock time, for those who look at the tray rather than the window.
+QString WatchingLine(int files) {
+    if (files == 1)
+        return Scheduler::tr("Watching 1 file for changes");
+    return Scheduler::tr("Watching %1 files for changes").arg(files);
+}
+
 QString NextBackupLine(int seconds) {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime next = now.addSecs(seconds);
@@ -46,6 +55,7 @@ Scheduler::Scheduler(BackupRunner& runner, StoredOptions& options, BusyState& bu
     , m_reporter(reporter)
     , m_runOptions(std::move(runOptions))
     , m_clock(BootClockMilliseconds)
+    , m_changes([this] { return m_clock(); })
     , m_folderWait(new BackupFolderWait(options, m_runOptions, this)) {
     m_displayTimer.setInterval(1000);
     connect(&m_displayTimer, &QTimer::timeout, this, &Scheduler::tick);
@@ -61,6 +71,12 @@ Scheduler::Scheduler(BackupRunner& runner, StoredOptions& options, BusyState& bu
     connect(m_folderWait, &BackupFolderWait::folderBack, this, &Scheduler::onBackupFolderBack);
     connect(&m_runner, &BackupRunner::failureReported, this,
             [this](const FailureReport& report) { m_reporter.report(report); });
+    m_retargetTimer.setSingleShot(true);
+    m_retargetTimer.setInterval(0);
+    connect(&m_retargetTimer, &QTimer::timeout, this, &Scheduler::updateWatching);
+    connect(&m_options, &StoredOptions::watchChangesChanged, this, &Scheduler::updateWatching);
+    connect(&m_changes, &ChangeWatcher::watchesChanged, this, &Scheduler::onWatchesChanged);
+    connect(&m_changes, &ChangeWatcher::due, this, &Scheduler::startChangeRunIfDue);
 }
 
 void Scheduler::restore(StepGuard& guard) {
@@ -124,11 +140,73 @@ QString Scheduler::scheduleLine() const {
     if (!IsIntervalIndex(m_intervalIndex))
         return {};
     const Countdown::Tick tick = m_countdown.tick(m_clock(), IntervalSecondsAt(m_intervalIndex));
-    return NextBackupLine(tick.intervalSeconds - tick.elapsedSeconds);
+    const QString next = NextBackupLine(tick.intervalSeconds - tick.elapsedSeconds);
+    return m_watching ? next + QLatin1Char('\n') + WatchingLine(m_changes.watchedCount()) : next;
+}
+
+QString Scheduler::withWatching(const QString& countdown) const {
+    if (!m_watching)
+        return countdown;
+    return tr("%1 - %2").arg(countdown, WatchingLine(m_changes.watchedCount()));
+}
+
+void Scheduler::setListedFiles(const QStringList& files) {
+    m_listedFiles = files;
+    if (m_watching)
+        m_retargetTimer.start();
+}
+
+void Scheduler::updateWatching() {
+    m_retargetTimer.stop();
+    m_watching = m_autoBackupOn && m_options.watchChanges();
+    m_changes.setFiles(m_watching ? m_listedFiles : QStringList());
+    Q_EMIT scheduleChanged(scheduleLine());
+}
+
+void Scheduler::onWatchesChanged() {
+    Q_EMIT scheduleChanged(scheduleLine());
+    const QList<ChangeWatcher::Unwatched>& unwatched = m_changes.unwatched();
+    QString notice = UnwatchedNotice(unwatched);
+    if (notice == m_watchNotice)
+        return;
+    m_watchNotice = notice;
+    if (!unwatched.isEmpty()) {
+        const BackupOptions options = m_runOptions();
+        try {
+            if (!options.historyLogPath.isEmpty())
+                AppendHistoryLine(options.historyLogPath,
+                                  UnwatchedHistoryLine(
+                                      unwatched, GeneralDateTime(options.clock(), options.locale)));
+        } catch (const Failure& failure) {
+            notice += tr(" - the history log could not be written: %1").arg(failure.description());
+        }
+    }
+    Q_EMIT watchNoticeChanged(notice);
+}
+
+void Scheduler::startChangeRunIfDue() {
+    // The end of the run at work, or the return of the backup folder, comes back here.
+    if (m_runKind != RunKind::None || m_runner.isRunning() || m_folderWait->isWaiting())
+        return;
+    const QStringList changed = m_changes.takeDue();
+    if (changed.isEmpty())
+        return;
+    BackupOptions options = m_runOptions();
+    // One archive holds every file, so a zip run is a whole run.
+    if (!options.zipMode) {
+        const QSet<QString> wanted(changed.cbegin(), changed.cend());
+        options.entries.removeIf([&](const QString& entry) { return !wanted.contains(entry); });
+    }
+    QString refusal;
+    if (startRun(RunKind::Changes, options, &refusal))
+        setStatus(runningInBackgroundText());
+    else
+        setStatus(tr("Backup of changed files skipped: %1").arg(refusal));
 }
 
 void Scheduler::applyAutoBackup(bool on) {
     m_autoBackupOn = on;
+    updateWatching();
     if (on) {
         m_displayTimer.start();
     } else {
@@ -162,7 +240,7 @@ void Scheduler::setProgress(int elapsedSeconds, int intervalSeconds) {
 QString Scheduler::currentStatus() const {
     if (m_runKind == RunKind::BackupNow)
         return backingUpText();
-    if (m_runKind == RunKind::Scheduled)
+    if (m_runKind == RunKind::Scheduled || m_runKind == RunKind::Changes)
         return runningInBackgroundText();
     if (m_folderWait->isWaiting())
         return m_folderWait->status();
@@ -170,7 +248,7 @@ QString Scheduler::currentStatus() const {
         return turnedOffText();
     if (!IsIntervalIndex(m_intervalIndex))
         return m_status;
-    return m_countdown.tick(m_clock(), IntervalSecondsAt(m_intervalIndex)).status;
+    return withWatching(m_countdown.tick(m_clock(), IntervalSecondsAt(m_intervalIndex)).status);
 }
 
 void Scheduler::tick() {
@@ -186,11 +264,12 @@ void Scheduler::tick() {
     guard.step(108, [&] { m_intervalSeconds = tick.intervalSeconds; });
     guard.step(112, [&] { setProgress(tick.elapsedSeconds, tick.intervalSeconds); });
     // While a scheduled run works, the status line follows the run and its end restarts the
-    // count.
-    if (m_runKind == RunKind::Scheduled)
+    // count. A run of changed files delays one that falls due meanwhile until it ends.
+    if (m_runKind == RunKind::Scheduled || m_runKind == RunKind::Changes)
         return;
     const bool waiting = m_folderWait->isWaiting();
-    guard.step(114, [&] { setStatus(waiting ? m_folderWait->status() : tick.status); });
+    guard.step(114,
+               [&] { setStatus(waiting ? m_folderWait->status() : withWatching(tick.status)); });
     // The backup folder's return starts the run then, not the count.
     if (waiting)
         return;
@@ -234,7 +313,11 @@ void Scheduler::backupNow() {
 }
 
 bool Scheduler::startRun(RunKind kind, QString* refusal) {
-    if (!m_runner.start(m_runOptions(), refusal))
+    return startRun(kind, m_runOptions(), refusal);
+}
+
+bool Scheduler::startRun(RunKind kind, const BackupOptions& options, QString* refusal) {
+    if (!m_runner.start(options, refusal))
         return false;
     m_runKind = kind;
     Q_EMIT runningChanged(true);
@@ -245,7 +328,7 @@ void Scheduler::onRunProgress(int entry, int count) {
     if (m_runKind == RunKind::None || count <= 1)
         return;
     const QString running =
-        m_runKind == RunKind::Scheduled ? runningInBackgroundText() : backingUpText();
+        m_runKind == RunKind::BackupNow ? backingUpText() : runningInBackgroundText();
     setStatus(tr("%1 %2 of %3").arg(running).arg(entry).arg(count));
 }
 
@@ -268,15 +351,19 @@ void Scheduler::onRunFinished(const RunSummary& summary) {
     }
     if (kind == RunKind::BackupNow) {
         finishBackupNow(summary.status);
-        return;
+    } else {
+        StepGuard guard(FailureLocation::CountdownTick, m_reporter);
+        guard.step(128, [&] { setStatus(summary.status); });
+        guard.step(134, [&] {
+            // The interval stays the backstop: a run of changed files leaves its count alone.
+            if (kind != RunKind::Changes)
+                restartCountdown();
+            // Auto backup may have been switched off meanwhile: no tick would replace the
+            // result.
+            m_resultTimer.start();
+        });
     }
-    StepGuard guard(FailureLocation::CountdownTick, m_reporter);
-    guard.step(128, [&] { setStatus(summary.status); });
-    guard.step(134, [&] {
-        restartCountdown();
-        // Auto backup may have been switched off meanwhile: no tick would replace the result.
-        m_resultTimer.start();
-    });
+    startChangeRunIfDue();
 }
 
 void Scheduler::onBackupFolderBack() {

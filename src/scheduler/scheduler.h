@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/backup_options.h"
+#include "change_watcher.h"
 #include "countdown.h"
 
 #include <QObject>
@@ -21,7 +22,9 @@ class StoredOptions;
 // clock that counts suspend (a run that fell due meanwhile comes at the next tick), the run at
 // work and its kind, the wait for a backup folder that is not present, the status line and the
 // last result. Every run goes through the one BackupRunner; a request while it works is
-// refused visibly. The interval and the switch are stored through the stored options.
+// refused visibly. The interval and the switch are stored through the stored options. With
+// auto backup on, the option to back up changed files watches the listed files beside the
+// countdown; a run at work delays their run.
 class Scheduler : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +37,7 @@ public:
         None,
         Scheduled, // the countdown reached the interval
         BackupNow, // a person asked for it: the window is busy until it ends
+        Changes,   // listed files changed a while ago
     };
 
     Scheduler(BackupRunner& runner, StoredOptions& options, BusyState& busy,
@@ -53,6 +57,14 @@ public:
     bool autoBackupOn() const { return m_autoBackupOn; }
     // Switches auto backup without storing it.
     void setAutoBackup(bool on);
+
+    // The backup list as it stands, for the watch on changed files.
+    void setListedFiles(const QStringList& files);
+    // Whether changed files are watched for now: auto backup and the option are on.
+    bool watching() const { return m_watching; }
+    // What the result line says of listed files whose changes cannot be watched; empty when
+    // every one is watched.
+    QString watchNotice() const { return m_watchNotice; }
 
     RunKind runKind() const { return m_runKind; }
     // The status line: the countdown, a run at work, a result or why nothing runs.
@@ -75,8 +87,9 @@ public:
         QTimer& displayTimer;
         Clock& clock;
         BackupFolderWait& folderWait;
+        ChangeWatcher& changes;
     };
-    TestSeam testSeam() { return {m_displayTimer, m_clock, *m_folderWait}; }
+    TestSeam testSeam() { return {m_displayTimer, m_clock, *m_folderWait, m_changes}; }
 
 public Q_SLOTS:
     void tick();
@@ -94,12 +107,14 @@ Q_SIGNALS:
     // Every run's end, and the end of one that reached its backup folder.
     void runFinished(const RunSummary& summary);
     void lastRunChanged(const RunSummary& summary);
+    void watchNoticeChanged(const QString& notice);
 
 private:
     void restartCountdown();
     void applyAutoBackup(bool on);
     // Starts a run of the given kind; false with the reason while another one works.
     bool startRun(RunKind kind, QString* refusal);
+    bool startRun(RunKind kind, const BackupOptions& options, QString* refusal);
     void onRunProgress(int entry, int count);
     void onRunFinished(const RunSummary& summary);
     void onBackupFolderBack();
@@ -107,6 +122,12 @@ private:
     void setProgress(int elapsedSeconds, int intervalSeconds);
     // What the status line says when no result is on show.
     QString currentStatus() const;
+    // The countdown's line, and how many files are watched when they are.
+    QString withWatching(const QString& countdown) const;
+    void updateWatching();
+    void onWatchesChanged();
+    // Starts a run over the changed files that are due, unless a run works or waits.
+    void startChangeRunIfDue();
 
     BackupRunner& m_runner;
     StoredOptions& m_options;
@@ -115,6 +136,12 @@ private:
     RunOptions m_runOptions;
     Clock m_clock;
     Countdown m_countdown;
+    ChangeWatcher m_changes;
+    QStringList m_listedFiles;
+    // A list changed in many steps (a folder scan) re-targets the watches once.
+    QTimer m_retargetTimer;
+    bool m_watching = false;
+    QString m_watchNotice;
     BackupFolderWait* m_folderWait;
     QTimer m_displayTimer;
     // A run's result stays on show this long, then the status says what is true then.

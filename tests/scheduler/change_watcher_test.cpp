@@ -268,8 +268,8 @@ TEST(UnwatchedNoticeTest, SaysWhyAndNamesAFewFiles) {
         {{{"/new/a.txt", missing}},
          "Changes to 1 file are not watched: the folder does not exist yet (a.txt); the interval "
          "backs it up.",
-         "Changes to 1 file are not watched: the folder does not exist yet (/new/a.txt); the "
-         "interval backs it up."},
+         "Changes to 1 file are not watched since 13.12.2026 17:00:00: the folder does not exist "
+         "yet (/new/a.txt); the interval backs it up."},
         {{{"/1/a%1.txt", full},
           {"/2/b.txt", denied},
           {"/3/c.txt", full},
@@ -279,12 +279,12 @@ TEST(UnwatchedNoticeTest, SaysWhyAndNamesAFewFiles) {
          "Changes to 6 files are not watched: the system's limit of watched folders is reached "
          "(a%1.txt, c.txt, d.txt and 2 more); Permission denied (b.txt); the interval backs them "
          "up.",
-         "Changes to 6 files are not watched: the system's limit of watched folders is reached "
-         "(/1/a%1.txt, /3/c.txt, /4/d.txt, /5/e.txt, /6/f.txt); Permission denied (/2/b.txt); "
-         "the interval backs them up."},
+         "Changes to 6 files are not watched since 13.12.2026 17:00:00: the system's limit of "
+         "watched folders is reached (/1/a%1.txt, /3/c.txt, /4/d.txt, /5/e.txt, /6/f.txt); "
+         "Permission denied (/2/b.txt); the interval backs them up."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UnwatchedNotice(c.unwatched), c.notice);
-        EXPECT_EQ(UnwatchedHistoryLine(c.unwatched), c.historyLine);
+        EXPECT_EQ(UnwatchedHistoryLine(c.unwatched, "13.12.2026 17:00:00"), c.historyLine);
     }
 }
