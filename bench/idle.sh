@@ -65,3 +65,40 @@ stop_program
 start_program "${settings}Minimized=On
 "
 measure "window in the tray:"
+stop_program
+
+# Change watching over 10,000 files in 1,000 folders while nothing changes: the option on with
+# the 24-hour row, against the 5-second row without it, which looks at every file each time.
+mkdir -p "$work/many"
+many_files=$(cd "$work/many" && for ((folder = 0; folder < 1000; folder++)); do
+    mkdir "$folder"
+    for ((file = 0; file < 10; file++)); do
+        echo "$folder $file" >"$folder/$file.txt"
+        printf '%s;' "$work/many/$folder/$file.txt"
+    done
+done)
+many_settings="[Tallowick]
+StartStopState=On
+WhereOption=1
+Include%20Date=Off
+Minimized=On
+Path=$work/backups/
+Files=\"$many_files\"
+"
+measure_alone() {
+    sleep 15
+    local table
+    table=$(slice_percentages "$program_pid")
+    awk -v what="$1" -v p="$(median_of_column 1 <<<"$table")" \
+        'BEGIN { printf "%-22s %.3f %% of one core\n", what, p }'
+}
+echo "10,000 files in 1,000 folders, nothing changing; goal for watching: under 0.1 % of one core."
+start_program "${many_settings}OftenIndex=15
+OnChange=On
+"
+measure_alone "watching, every 24 h:"
+stop_program
+start_program "${many_settings}OftenIndex=1
+OnChange=Off
+"
+measure_alone "every 5 seconds:"
