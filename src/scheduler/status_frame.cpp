@@ -37,7 +37,7 @@ void StatusFrame::setStatus(const QString& text) {
                            fontMetrics().horizontalAdvance(text) == titleWidth();
     m_status = text;
     if (!sameWidth) {
-        // The frame's size hint follows the title's width.
+        // The title's strip, drawn and read out, follows the text's width.
         setTitle(text);
         return;
     }
@@ -67,6 +67,12 @@ void StatusFrame::changeEvent(QEvent* event) {
     QGroupBox::changeEvent(event);
 }
 
+QSize StatusFrame::minimumSizeHint() const {
+    QSize hint = QGroupBox::minimumSizeHint();
+    hint.setWidth(QWidget::minimumSizeHint().width());
+    return hint;
+}
+
 QRect StatusFrame::titleRect() const {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
@@ -77,7 +83,11 @@ void StatusFrame::paintEvent(QPaintEvent* event) {
     QStylePainter painter(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    option.text = status();
+    QStyleOptionGroupBox whole;
+    initStyleOption(&whole);
+    const QRect frame =
+        style()->subControlRect(QStyle::CC_GroupBox, &whole, QStyle::SC_GroupBoxFrame, this);
+    option.text = fontMetrics().elidedText(status(), Qt::ElideMiddle, frame.width());
     // A new count leaves the frame as it was: only the title is drawn then.
     if (titleRect().contains(event->rect()))
         option.subControls = QStyle::SC_GroupBoxLabel;

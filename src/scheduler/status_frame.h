@@ -13,6 +13,10 @@ public:
     QString status() const;
     void setStatus(const QString& text);
 
+    // As wide as what the frame holds needs; a status too long for the window is cut short in
+    // the middle rather than making the window wider than the screen.
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -71,6 +71,22 @@ TEST(StatusFrameTest, ACountOfTheSameWidthRepaintsOnlyTheTitle) {
     reference.setTitle(longer);
     QTest::qWait(50);
     EXPECT_EQ(frame.status(), longer);
-    EXPECT_EQ(frame.minimumSizeHint(), reference.minimumSizeHint());
     EXPECT_TRUE(shown.picture() == drawn.picture());
+}
+
+// A status longer than the window is wide is cut short where it is painted; the window does
+// not grow for it.
+TEST(StatusFrameTest, ALongStatusDoesNotWidenTheFrame) {
+    StatusFrame frame;
+    auto* layout = new QVBoxLayout(&frame);
+    layout->addWidget(new QProgressBar);
+    frame.setStatus(QStringLiteral("Auto Backup is Turned Off."));
+    const QSize before = frame.minimumSizeHint();
+    const QString longStatus =
+        QStringLiteral("Auto Backup finished with 2 problem(s) at 08:00:00 - the history log "
+                       "could not be written: ") +
+        QString(300, u'x');
+    frame.setStatus(longStatus);
+    EXPECT_EQ(frame.minimumSizeHint(), before);
+    EXPECT_EQ(frame.status(), longStatus); // what a screen reader reads stays whole
 }
