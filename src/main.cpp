@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/translations.h"
 #include "cli/backup_now.h"
@@ -97,8 +97,9 @@ int main(int argc, char* argv[]) {
         return 0;
     if (outcome == SingleInstance::Outcome::Unreachable)
         return 1;
-    Form1 window;
-    QObject::connect(&instance, &SingleInstance::wishReceived, &window, &Form1::restoreFromTray);
+    MainWindow window;
+    QObject::connect(&instance, &SingleInstance::wishReceived, &window,
+                     &MainWindow::restoreFromTray);
     window.start();
     return application->exec();
 }

@@ -367,159 +367,6 @@
     </message>
 </context>
 <context>
-    <name>Form1</name>
-    <message>
-        <source>Tallowick</source>
-        <translation>Tallowick</translation>
-    </message>
-    <message>
-        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
-        <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
-    </message>
-    <message>
-        <source>File(s) To Backup</source>
-        <translation>Zu sichernde Datei(en)</translation>
-    </message>
-    <message>
-        <source>Add File(s)</source>
-        <translation>Datei(en) hinzufügen</translation>
-    </message>
-    <message>
-        <source>Add All File(s) In Folder</source>
-        <translation>Alle Dateien im Ordner hinzufügen</translation>
-    </message>
-    <message>
-        <source>Clear List</source>
-        <translation>Liste leeren</translation>
-    </message>
-    <message>
-        <source>Load Sample/Example Files</source>
-        <translation>Beispieldateien laden</translation>
-    </message>
-    <message>
-        <source>How often would you like to backup?</source>
-        <translation>Wie oft möchten Sie sichern?</translation>
-    </message>
-    <message>
-        <source>Backup Folder Option</source>
-        <translation>Sicherungsordner</translation>
-    </message>
-    <message>
-        <source>Save all backups to this location:</source>
-        <translation>Alle Sicherungen an diesem Ort speichern:</translation>
-    </message>
-    <message>
-        <source>Text1</source>
-        <translation>Text1</translation>
-    </message>
-    <message>
-        <source>Backup folder</source>
-        <translation>Sicherungsordner</translation>
-    </message>
-    <message>
-        <source>...</source>
-        <translation>...</translation>
-    </message>
-    <message>
-        <source>Choose backup folder</source>
-        <translation>Sicherungsordner auswählen</translation>
-    </message>
-    <message>
-        <source>View This Folder</source>
-        <translation>Diesen Ordner anzeigen</translation>
-    </message>
-    <message>
-        <source>Save all backups to the same folder as the open files</source>
-        <translation>Jede Sicherung im Ordner ihrer Datei speichern</translation>
-    </message>
-    <message>
-        <source>Options</source>
-        <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>Backup all files as one zip file</source>
-        <translation>Alle Dateien in einer Zip-Datei sichern</translation>
-    </message>
-    <message>
-        <source>Create new file on backup</source>
-        <translation>Bei jeder Sicherung eine neue Datei anlegen</translation>
-    </message>
-    <message>
-        <source>Overwrite old backup file on backup</source>
-        <translation>Alte Sicherungsdatei bei jeder Sicherung überschreiben</translation>
-    </message>
-    <message>
-        <source>Include date/time stamp in filename when creating backup file</source>
-        <translation>Datum und Uhrzeit in den Namen der Sicherungsdatei aufnehmen</translation>
-    </message>
-    <message>
-        <source>Load this software on Windows startup</source>
-        <translation>Dieses Programm beim Windows-Start laden</translation>
-    </message>
-    <message>
-        <source>Start in system tray</source>
-        <translation>Im Infobereich starten</translation>
-    </message>
-    <message>
-        <source>Turn On Auto Backup</source>
-        <translation>Automatische Sicherung einschalten</translation>
-    </message>
-    <message>
-        <source>Backup Now (Test)</source>
-        <translation>Jetzt sichern (Test)</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
-    </message>
-    <message>
-        <source>View History Log</source>
-        <translation>Verlaufsprotokoll anzeigen</translation>
-    </message>
-    <message>
-        <source>Copy History To Clipboard</source>
-        <translation>Verlauf in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
-        <source>Clear History Log</source>
-        <translation>Verlaufsprotokoll löschen</translation>
-    </message>
-    <message>
-        <source>Next backup will occur in 00:00:00</source>
-        <translation>Nächste Sicherung in 00:00:00</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
-        <source>Progress Bar</source>
-        <translation>Fortschrittsbalken</translation>
-    </message>
-    <message>
-        <source>Load this software on startup</source>
-        <translation>Dieses Programm bei der Anmeldung laden</translation>
-    </message>
-    <message>
-        <source>%1
-
-Zip backups and the history log are off until this is mended.</source>
-        <translation>%1
-
-Zip-Sicherungen und das Verlaufsprotokoll bleiben ausgeschaltet, bis das behoben ist.</translation>
-    </message>
-    <message>
-        <source>No temporary folder: zip backups and the history log are off.</source>
-        <translation>Kein temporärer Ordner: Zip-Sicherungen und das Verlaufsprotokoll sind ausgeschaltet.</translation>
-    </message>
-    <message>
-        <source>has been minimized to the system tray.<byte value="xd"/>
-Click on the blue &apos;Q&apos; icon (Q for Quennel) to bring the software back.</source>
-        <translation>wurde in den Infobereich minimiert.<byte value="xd"/>
-Klicken Sie auf das blaue „Q“-Symbol (Q für Quennel), um das Programm zurückzuholen.</translation>
-    </message>
-</context>
-<context>
     <name>HistoryController</name>
     <message>
         <source>There isn&apos;t a history to view because actions have not been performed yet.</source>
@@ -712,6 +559,159 @@ Die Sicherungsliste bleibt unverändert.</translation>
     <message>
         <source>Last backup</source>
         <translation>Letzte Sicherung</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Tallowick</source>
+        <translation>Tallowick</translation>
+    </message>
+    <message>
+        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
+        <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
+    </message>
+    <message>
+        <source>File(s) To Backup</source>
+        <translation>Zu sichernde Datei(en)</translation>
+    </message>
+    <message>
+        <source>Add File(s)</source>
+        <translation>Datei(en) hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add All File(s) In Folder</source>
+        <translation>Alle Dateien im Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>Load Sample/Example Files</source>
+        <translation>Beispieldateien laden</translation>
+    </message>
+    <message>
+        <source>How often would you like to backup?</source>
+        <translation>Wie oft möchten Sie sichern?</translation>
+    </message>
+    <message>
+        <source>Backup Folder Option</source>
+        <translation>Sicherungsordner</translation>
+    </message>
+    <message>
+        <source>Save all backups to this location:</source>
+        <translation>Alle Sicherungen an diesem Ort speichern:</translation>
+    </message>
+    <message>
+        <source>Text1</source>
+        <translation>Text1</translation>
+    </message>
+    <message>
+        <source>Backup folder</source>
+        <translation>Sicherungsordner</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Choose backup folder</source>
+        <translation>Sicherungsordner auswählen</translation>
+    </message>
+    <message>
+        <source>View This Folder</source>
+        <translation>Diesen Ordner anzeigen</translation>
+    </message>
+    <message>
+        <source>Save all backups to the same folder as the open files</source>
+        <translation>Jede Sicherung im Ordner ihrer Datei speichern</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Backup all files as one zip file</source>
+        <translation>Alle Dateien in einer Zip-Datei sichern</translation>
+    </message>
+    <message>
+        <source>Create new file on backup</source>
+        <translation>Bei jeder Sicherung eine neue Datei anlegen</translation>
+    </message>
+    <message>
+        <source>Overwrite old backup file on backup</source>
+        <translation>Alte Sicherungsdatei bei jeder Sicherung überschreiben</translation>
+    </message>
+    <message>
+        <source>Include date/time stamp in filename when creating backup file</source>
+        <translation>Datum und Uhrzeit in den Namen der Sicherungsdatei aufnehmen</translation>
+    </message>
+    <message>
+        <source>Load this software on Windows startup</source>
+        <translation>Dieses Programm beim Windows-Start laden</translation>
+    </message>
+    <message>
+        <source>Start in system tray</source>
+        <translation>Im Infobereich starten</translation>
+    </message>
+    <message>
+        <source>Turn On Auto Backup</source>
+        <translation>Automatische Sicherung einschalten</translation>
+    </message>
+    <message>
+        <source>Backup Now (Test)</source>
+        <translation>Jetzt sichern (Test)</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>View History Log</source>
+        <translation>Verlaufsprotokoll anzeigen</translation>
+    </message>
+    <message>
+        <source>Copy History To Clipboard</source>
+        <translation>Verlauf in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Clear History Log</source>
+        <translation>Verlaufsprotokoll löschen</translation>
+    </message>
+    <message>
+        <source>Next backup will occur in 00:00:00</source>
+        <translation>Nächste Sicherung in 00:00:00</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Progress Bar</source>
+        <translation>Fortschrittsbalken</translation>
+    </message>
+    <message>
+        <source>Load this software on startup</source>
+        <translation>Dieses Programm bei der Anmeldung laden</translation>
+    </message>
+    <message>
+        <source>%1
+
+Zip backups and the history log are off until this is mended.</source>
+        <translation>%1
+
+Zip-Sicherungen und das Verlaufsprotokoll bleiben ausgeschaltet, bis das behoben ist.</translation>
+    </message>
+    <message>
+        <source>No temporary folder: zip backups and the history log are off.</source>
+        <translation>Kein temporärer Ordner: Zip-Sicherungen und das Verlaufsprotokoll sind ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>has been minimized to the system tray.<byte value="xd"/>
+Click on the blue &apos;Q&apos; icon (Q for Quennel) to bring the software back.</source>
+        <translation>wurde in den Infobereich minimiert.<byte value="xd"/>
+Klicken Sie auf das blaue „Q“-Symbol (Q für Quennel), um das Programm zurückzuholen.</translation>
     </message>
 </context>
 <context>

@@ -47,8 +47,9 @@ OptionSwitches::OptionSwitches(const Controls& controls, StoredOptions& options,
                  [this] { m_options.setStampForm(StampForm::DateOnly); });
     connect(m_controls.zipSwitch, &QCheckBox::toggled, this, &OptionSwitches::onZipSwitched);
     connect(m_controls.stampSwitch, &QCheckBox::toggled, this, &OptionSwitches::onStampSwitched);
-    connect(m_controls.logOnSwitch, &QCheckBox::toggled, this, &OptionSwitches::onLogOnSwitched);
-    connect(m_controls.traySwitch, &QCheckBox::toggled, this, [this](bool ticked) {
+    connect(m_controls.startAtLogOnSwitch, &QCheckBox::toggled, this,
+            &OptionSwitches::onLogOnSwitched);
+    connect(m_controls.startInTraySwitch, &QCheckBox::toggled, this, [this](bool ticked) {
         store(FailureLocation::TraySwitch, [&] { m_options.setStartInTray(ticked); });
     });
 
@@ -64,10 +65,10 @@ OptionSwitches::OptionSwitches(const Controls& controls, StoredOptions& options,
             [this](bool on) { showChecked(m_controls.zipSwitch, on); });
     connect(&m_options, &StoredOptions::stampChanged, m_controls.stampSwitch,
             [this](bool on) { showChecked(m_controls.stampSwitch, on); });
-    connect(&m_options, &StoredOptions::startAtLogOnChanged, m_controls.logOnSwitch,
-            [this](bool on) { showChecked(m_controls.logOnSwitch, on); });
-    connect(&m_options, &StoredOptions::startInTrayChanged, m_controls.traySwitch,
-            [this](bool on) { showChecked(m_controls.traySwitch, on); });
+    connect(&m_options, &StoredOptions::startAtLogOnChanged, m_controls.startAtLogOnSwitch,
+            [this](bool on) { showChecked(m_controls.startAtLogOnSwitch, on); });
+    connect(&m_options, &StoredOptions::startInTrayChanged, m_controls.startInTraySwitch,
+            [this](bool on) { showChecked(m_controls.startInTraySwitch, on); });
 }
 
 void OptionSwitches::setAutostartLocation(const QString& executablePath,
@@ -96,8 +97,8 @@ void OptionSwitches::restoreSettings(StepGuard& guard) {
         m_controls.zipSwitch->setChecked(m_options.zipMode());
     });
     guard.step(226, [&] { m_controls.stampSwitch->setChecked(m_options.stamp()); });
-    guard.step(228, [&] { m_controls.logOnSwitch->setChecked(m_options.startAtLogOn()); });
-    guard.step(230, [&] { m_controls.traySwitch->setChecked(m_options.startInTray()); });
+    guard.step(228, [&] { m_controls.startAtLogOnSwitch->setChecked(m_options.startAtLogOn()); });
+    guard.step(230, [&] { m_controls.startInTraySwitch->setChecked(m_options.startInTray()); });
 }
 
 template <typename F> void OptionSwitches::store(const QString& location, F&& change) {
@@ -127,18 +128,18 @@ void OptionSwitches::onLogOnSwitched(bool ticked) {
         return;
     AutostartResult result;
     if (ticked) {
-        m_controls.traySwitch->setVisible(true);
+        m_controls.startInTraySwitch->setVisible(true);
         result = RegisterAtLogOn(m_executablePath, m_configHome);
     } else {
-        m_controls.traySwitch->setChecked(false);
-        m_controls.traySwitch->setVisible(false);
+        m_controls.startInTraySwitch->setChecked(false);
+        m_controls.startInTraySwitch->setVisible(false);
         result = UnregisterAtLogOn(m_configHome);
     }
     // The box and the setting show what is really registered, never a change that failed.
     const bool registered = IsRegisteredAtLogOn(m_configHome);
     if (registered != ticked) {
-        showChecked(m_controls.logOnSwitch, registered);
-        m_controls.traySwitch->setVisible(registered);
+        showChecked(m_controls.startAtLogOnSwitch, registered);
+        m_controls.startInTraySwitch->setVisible(registered);
     }
     store(FailureLocation::LogOnSwitch, [&] { m_options.setStartAtLogOn(registered); });
     if (!result.ok)

@@ -23,8 +23,8 @@ public:
         QRadioButton* newFileChoice;     // Option3, "Backup Option" 1: date and time stamp
         QRadioButton* overwriteChoice;   // Option4, "Backup Option" 2: date-only stamp
         QCheckBox* stampSwitch;          // Check6, "Include Date"
-        QCheckBox* logOnSwitch;          // Check4, "Windows Startup"
-        QCheckBox* traySwitch;           // Check8, "Minimized"
+        QCheckBox* startAtLogOnSwitch;   // Check4, "Windows Startup"
+        QCheckBox* startInTraySwitch;    // Check8, "Minimized"
     };
 
     OptionSwitches(const Controls& controls, StoredOptions& options, FailureReporter& reporter,

@@ -23,7 +23,7 @@ SchedulerController::SchedulerController(const Controls& controls, Scheduler& sc
     : QObject(parent)
     , m_controls(controls)
     , m_scheduler(scheduler) {
-    connect(m_controls.switchButton, &QAbstractButton::clicked, &m_scheduler,
+    connect(m_controls.autoBackupButton, &QAbstractButton::clicked, &m_scheduler,
             &Scheduler::toggleAutoBackup);
     connect(m_controls.backupNowButton, &QAbstractButton::clicked, &m_scheduler,
             &Scheduler::backupNow);
@@ -39,8 +39,8 @@ SchedulerController::SchedulerController(const Controls& controls, Scheduler& sc
 
     connect(&m_scheduler, &Scheduler::intervalChanged, this, &SchedulerController::selectRow);
     connect(&m_scheduler, &Scheduler::autoBackupChanged, this, [this](bool on) {
-        m_controls.switchButton->setText(on ? tr("Turn Off Auto Backup")
-                                            : tr("Turn On Auto Backup"));
+        m_controls.autoBackupButton->setText(on ? tr("Turn Off Auto Backup")
+                                                : tr("Turn On Auto Backup"));
     });
     connect(&m_scheduler, &Scheduler::statusChanged, this, &SchedulerController::showStatus);
     connect(&m_scheduler, &Scheduler::progressChanged, this, &SchedulerController::showProgress);

@@ -16,11 +16,11 @@ class SchedulerController : public QObject {
     Q_OBJECT
 public:
     struct Controls {
-        QTreeWidget* intervalList;        // ListView2
-        QAbstractButton* switchButton;    // PushButton5
-        QAbstractButton* backupNowButton; // PushButton6
-        StatusFrame* statusFrame;         // Frame1: its title is the status line
-        QProgressBar* progressBar;        // ProgressBar1
+        QTreeWidget* intervalList;         // ListView2
+        QAbstractButton* autoBackupButton; // PushButton5
+        QAbstractButton* backupNowButton;  // PushButton6
+        StatusFrame* statusFrame;          // Frame1: its title is the status line
+        QProgressBar* progressBar;         // ProgressBar1
         LastResultLine* lastResult;
     };
 

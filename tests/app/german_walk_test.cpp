@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "app/translations.h"
 #include "backup/backup_runner.h"
 #include "history/history_controller.h"
@@ -159,7 +159,7 @@ QStringList WalkTheWindow(const QString& folder) {
                                     {"Include Date", "Off"},
                                     {"Path", folder + "/"}});
     RecordingReporter reporter;
-    Form1 window(nullptr, &reporter); // the real dialogs
+    MainWindow window(nullptr, &reporter); // the real dialogs
     window.setQuitOnClose(false);
     window.start();
     QFile::remove(window.testSeam().history.historyLogPath());

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "backup_list/backup_list_model.h"
 #include "core/setting_keys.h"
 #include "core/settings_store.h"
@@ -29,7 +29,7 @@ TEST(OpenQuestionTest, ATickAndATerminationWhileAQuestionIsOpenAreHandledSafely)
         store.write(Settings::OftenIndex, QStringLiteral("6")); // every 10 minutes
     }
     RecordingReporter reporter;
-    Form1 window(nullptr, &reporter); // the real Qt dialogs: the question really opens
+    MainWindow window(nullptr, &reporter); // the real Qt dialogs: the question really opens
     window.setQuitOnClose(false);
     qint64 now = 1000000;
     Scheduler& scheduler = window.testSeam().scheduler;

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "app/translations.h"
 #include "backup/backup_runner.h"
 #include "backup/shown_reason.h"
@@ -60,7 +60,7 @@ TEST_F(TranslationTest, TheTranslatorFollowsTheLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         EXPECT_EQ(InstallTranslator(*qApp, c.locale), c.installed);
-        EXPECT_EQ(QCoreApplication::translate("Form1", "Help"), c.help);
+        EXPECT_EQ(QCoreApplication::translate("MainWindow", "Help"), c.help);
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.yes);
         // A process's error reaches the history log, which stays English.
         EXPECT_EQ(QCoreApplication::translate("QProcess", "Error writing to process"),
@@ -87,7 +87,7 @@ TEST_F(TranslationTest, AGermanWindowWritesAnEnglishHistory) {
     }
     ScriptedDialogs dialogs;
     RecordingReporter reporter;
-    Form1 window(&dialogs, &reporter);
+    MainWindow window(&dialogs, &reporter);
     window.setQuitOnClose(false);
     window.start();
     const QString log = window.testSeam().history.historyLogPath();

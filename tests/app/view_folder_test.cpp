@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
@@ -18,15 +18,15 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<Form1> StartedWindow(Dialogs* dialogs, FailureReporter& reporter) {
+std::unique_ptr<MainWindow> StartedWindow(Dialogs* dialogs, FailureReporter& reporter) {
     TestEnvironment::resetSettings();
-    auto window = std::make_unique<Form1>(dialogs, &reporter);
+    auto window = std::make_unique<MainWindow>(dialogs, &reporter);
     window->setQuitOnClose(false);
     window->start();
     return window;
 }
 
-void ViewFolder(Form1& window, const QString& folder) {
+void ViewFolder(MainWindow& window, const QString& folder) {
     window.findChild<QLineEdit*>("Text5")->setText(folder);
     window.findChild<QPushButton*>("PushButton2")->click();
 }

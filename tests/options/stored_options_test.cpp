@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "backup/backup_runner.h"
 #include "cli/stored_run_options.h"
 #include "core/failure.h"
@@ -195,7 +195,7 @@ TEST(StoredOptionsTest, TheOptionsTheCommandLineAndTheWindowReadEveryValueAlike)
         TestEnvironment::storeSettings(c.stored);
         ScriptedDialogs dialogs;
         RecordingReporter reporter;
-        Form1 window(&dialogs, &reporter);
+        MainWindow window(&dialogs, &reporter);
         window.setQuitOnClose(false);
         window.start();
         const auto checked = [&](const char* name) {

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "backup/backup_runner.h"
 #include "backup/work_folder.h"
 #include "backup_list/backup_list_model.h"
@@ -48,7 +48,7 @@ protected:
 
     void startWith(const QList<QPair<QString, QString>>& stored = {}) {
         TestEnvironment::storeSettings(stored);
-        window = std::make_unique<Form1>(&dialogs, &reporter);
+        window = std::make_unique<MainWindow>(&dialogs, &reporter);
         window->setQuitOnClose(false);
         window->testSeam().scheduler.testSeam().clock = [this] { return now; };
         window->start();
@@ -86,7 +86,7 @@ protected:
     qint64 now = 1000 * kHour; // a computer that has been up a while
     ScriptedDialogs dialogs;
     RecordingReporter reporter;
-    std::unique_ptr<Form1> window;
+    std::unique_ptr<MainWindow> window;
 };
 } // namespace
 

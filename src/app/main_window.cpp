@@ -1,6 +1,6 @@
-#include "Form1.h"
+#include "main_window.h"
 
-#include "ui_Form1.h"
+#include "ui_main_window.h"
 
 #include "app/message_box_reporter.h"
 #include "app/option_switches.h"
@@ -47,9 +47,9 @@ constexpr int kCloseWaitMs = 5000;
 
 } // namespace
 
-Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
+MainWindow::MainWindow(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     : QWidget(parent)
-    , ui(std::make_unique<Ui::Form1>())
+    , ui(std::make_unique<Ui::MainWindow>())
     , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this))
     , m_ownReporter(reporter ? nullptr
                              : std::make_unique<MessageBoxReporter>(
@@ -66,7 +66,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     // Docks and Wayland desktops match the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quennel.Tallowick"));
 #ifndef Q_OS_WIN
-    ui->Check4->setText(tr("Load this software on startup"));
+    ui->startAtLogOnSwitch->setText(tr("Load this software on startup"));
 #endif
     // Hidden in the tray, the window is still the program: closing a dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -78,23 +78,27 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
             QApplication::restoreOverrideCursor();
     });
 
-    m_switches = new OptionSwitches({ui->Option1, ui->Option2, ui->Check1, ui->Option3, ui->Option4,
-                                     ui->Check6, ui->Check4, ui->Check8},
+    m_switches = new OptionSwitches({ui->fixedFolderChoice, ui->fileFolderChoice, ui->zipSwitch,
+                                     ui->newFileChoice, ui->overwriteChoice, ui->stampSwitch,
+                                     ui->startAtLogOnSwitch, ui->startInTraySwitch},
                                     *m_options, m_reporter, m_dialogs, this);
-    m_folderField = new BackupFolderField({ui->Text5, ui->PushButton1, ui->PushButton2}, *m_options,
-                                          *m_settings, m_dialogs, m_reporter, this);
+    m_folderField =
+        new BackupFolderField({ui->backupFolderText, ui->browseFolderButton, ui->viewFolderButton},
+                              *m_options, *m_settings, m_dialogs, m_reporter, this);
     m_scheduler = new Scheduler(
         *m_runner, *m_options, *m_busy, m_reporter, [this] { return runOptions(); }, this);
-    m_scheduleControls = new SchedulerController({ui->ListView2, ui->PushButton5, ui->PushButton6,
-                                                  ui->Frame1, ui->ProgressBar1, ui->lastResultLine},
-                                                 *m_scheduler, this);
-    m_history = new HistoryController(ui->PushButton3, ui->PushButton8, ui->PushButton12, *m_list,
-                                      m_dialogs, m_reporter, this);
-    m_chrome = new ChromeController({this, ui->PushButton11}, m_dialogs, m_reporter,
-                                    ProgramFolder(), this);
-    m_listController = new BackupListController(
-        ui->ListView1, ui->PushButton7, ui->PushButton4, ui->PushButton9, ui->PushButton10, *m_list,
-        *m_settings, m_dialogs, m_reporter, *m_busy, ProgramFolder(), this);
+    m_scheduleControls =
+        new SchedulerController({ui->intervalList, ui->autoBackupButton, ui->backupNowButton,
+                                 ui->statusFrame, ui->progressBar, ui->lastResultLine},
+                                *m_scheduler, this);
+    m_history = new HistoryController(ui->viewHistoryButton, ui->copyHistoryButton,
+                                      ui->clearHistoryButton, *m_list, m_dialogs, m_reporter, this);
+    m_chrome =
+        new ChromeController({this, ui->helpButton}, m_dialogs, m_reporter, ProgramFolder(), this);
+    m_listController =
+        new BackupListController(ui->backupList, ui->addFilesButton, ui->addFolderButton,
+                                 ui->clearListButton, ui->loadSamplesButton, *m_list, *m_settings,
+                                 m_dialogs, m_reporter, *m_busy, ProgramFolder(), this);
 
     // The window first: a tray host that hangs on the session bus would hold it back.
     m_tray->holdBackUntilPainted(*this);
@@ -102,7 +106,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
         if (isHidden() || isMinimized())
             restoreFromTray();
     });
-    connect(m_tray, &TrayIcon::openWindowRequested, this, &Form1::restoreFromTray);
+    connect(m_tray, &TrayIcon::openWindowRequested, this, &MainWindow::restoreFromTray);
     connect(m_tray, &TrayIcon::backupNowRequested, m_scheduler, &Scheduler::backupNow);
     connect(m_tray, &TrayIcon::autoBackupSwitchRequested, m_scheduler,
             &Scheduler::toggleAutoBackup);
@@ -115,7 +119,7 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
         m_list->setBackupResult(result.source, result.ok ? QString() : ShownReason(result.reason));
     });
     connect(new FailureNotices(*m_runner, *m_tray, this), &FailureNotices::showWindowRequested,
-            this, &Form1::restoreFromTray);
+            this, &MainWindow::restoreFromTray);
 
     // A termination request or the end of the desktop session closes the window as its
     // close box would.
@@ -131,13 +135,13 @@ Form1::Form1(Dialogs* dialogs, FailureReporter* reporter, QWidget* parent)
     });
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-Form1::TestSeam Form1::testSeam() {
+MainWindow::TestSeam MainWindow::testSeam() {
     return {*m_list, *m_scheduler, *m_history, *m_tray, *m_runner};
 }
 
-void Form1::start() {
+void MainWindow::start() {
     restoreSettings();
     // From here on, not while start-up loads it.
     m_listController->storeChanges();
@@ -151,7 +155,7 @@ void Form1::start() {
         showMinimized();
 }
 
-void Form1::restoreSettings() {
+void MainWindow::restoreSettings() {
     if (const QString problem = m_settings->startUpProblem(); !problem.isEmpty())
         m_dialogs.showWarning(problem, ApplicationTitle());
     // Reads only; each control reports the stored value it cannot use at its own step.
@@ -189,7 +193,7 @@ void Form1::restoreSettings() {
     guard.step(236, [&] { m_switches->setFormLoading(false); });
 }
 
-BackupOptions Form1::runOptions() const {
+BackupOptions MainWindow::runOptions() const {
     BackupOptions options = m_options->runOptions();
     options.entries = m_list->entries();
     options.temporaryFolder = m_environment.temporaryFolder;
@@ -199,14 +203,14 @@ BackupOptions Form1::runOptions() const {
     return options;
 }
 
-void Form1::showTemporaryFolderProblem(const QString& problem) {
+void MainWindow::showTemporaryFolderProblem(const QString& problem) {
     m_dialogs.showWarning(
         tr("%1\n\nZip backups and the history log are off until this is mended.").arg(problem),
         ApplicationTitle());
     m_scheduler->setStatus(tr("No temporary folder: zip backups and the history log are off."));
 }
 
-void Form1::visitHomePageNowAndThen() {
+void MainWindow::visitHomePageNowAndThen() {
     const QString homePage = QStringLiteral(TALLOWICK_HOME_PAGE);
     QRandomGenerator generator(
         static_cast<quint32>(QTime::currentTime().msecsSinceStartOfDay() / 1000));
@@ -215,19 +219,19 @@ void Form1::visitHomePageNowAndThen() {
         m_dialogs.openAddress(homePage);
 }
 
-void Form1::restoreFromTray() {
+void MainWindow::restoreFromTray() {
     showNormal();
     raise();
     activateWindow();
 }
 
-void Form1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         hideToTrayOnFirstMinimise();
 }
 
-void Form1::hideToTrayOnFirstMinimise() {
+void MainWindow::hideToTrayOnFirstMinimise() {
     if (!isMinimized() || m_hiddenToTray || !hideInTray())
         return;
     QTimer::singleShot(0, this, [this] {
@@ -237,7 +241,7 @@ void Form1::hideToTrayOnFirstMinimise() {
     });
 }
 
-bool Form1::hideInTray() {
+bool MainWindow::hideInTray() {
     // Without a tray a hidden window could never come back: it stays where it is then.
     if (!m_tray->isInTray() || !QSystemTrayIcon::isSystemTrayAvailable())
         return false;
@@ -248,7 +252,7 @@ bool Form1::hideInTray() {
     return true;
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
         storeBeforeClose();
@@ -270,7 +274,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void Form1::storeBeforeClose() {
+void MainWindow::storeBeforeClose() {
     StepGuard guard(FailureLocation::Closing, m_reporter);
     m_listController->storeList(guard);
     guard.step(110, [&] { m_scheduler->stopForClose(); });

@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace Ui {
-class Form1;
+class MainWindow;
 }
 class BackupFolderField;
 class BackupListController;
@@ -29,14 +29,16 @@ class TrayIcon;
 
 // The main window and the program's composition root: it builds the window, creates one
 // controller per subsystem, and runs the start-up and close sequences in their fixed order.
-class Form1 : public QWidget {
+// Its controls keep their earlier names as object names (a skin's style sheet and the tests
+// find them so); in code they go by what they are.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // The window asks people through dialogs and reports failures through reporter; both are
     // the real Qt ones unless a test passes its own.
-    explicit Form1(Dialogs* dialogs = nullptr, FailureReporter* reporter = nullptr,
-                   QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(Dialogs* dialogs = nullptr, FailureReporter* reporter = nullptr,
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Runs the start-up sequence, then shows the window (hidden in the tray when asked).
     void start();
@@ -71,7 +73,7 @@ private:
     // What the next run would be given: the list, the options and the folder as shown now.
     BackupOptions runOptions() const;
 
-    std::unique_ptr<Ui::Form1> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<Dialogs> m_ownDialogs;
     std::unique_ptr<FailureReporter> m_ownReporter;
     Dialogs& m_dialogs;

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/main_window.h"
 #include "backup/backup_runner.h"
 #include "backup_list/backup_list_model.h"
 #include "core/settings_store.h"
@@ -49,7 +49,7 @@ template <typename T> std::string Shown(const T& value) {
 const QStringList kUnwrittenAtFirstStart = {"OftenIndex",      "StartStopState", "Check1",
                                             "Windows Startup", "Minimized",      "Files"};
 
-class Form1Test : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestEnvironment::resetSettings();
@@ -66,7 +66,7 @@ protected:
         start();
     }
     void start() {
-        window = std::make_unique<Form1>(&dialogs, &reporter);
+        window = std::make_unique<MainWindow>(&dialogs, &reporter);
         window->setQuitOnClose(false);
         window->start();
     }
@@ -98,11 +98,11 @@ protected:
 
     ScriptedDialogs dialogs;
     RecordingReporter reporter;
-    std::unique_ptr<Form1> window;
+    std::unique_ptr<MainWindow> window;
 };
 } // namespace
 
-TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
+TEST_F(MainWindowTest, FirstStartAppliesEveryDefault) {
     startWith();
     EXPECT_TRUE(reporter.reports.isEmpty()) << reporter.reports.first().message({}).toStdString();
     EXPECT_EQ(window->windowTitle(), "Tallowick");
@@ -132,7 +132,7 @@ TEST_F(Form1Test, FirstStartAppliesEveryDefault) {
               TestEnvironment::tempFolder() + "/Tallowick.txt");
 }
 
-TEST_F(Form1Test, RestoresStoredStates) {
+TEST_F(MainWindowTest, RestoresStoredStates) {
     startWith({{"StartStopState", "Off"},
                {"Check1", "1"},
                {"WhereOption", "2"},
@@ -156,7 +156,7 @@ TEST_F(Form1Test, RestoresStoredStates) {
     EXPECT_EQ(window->testSeam().backupList.entries(), QStringList({"/a.txt", " /b c.txt"}));
 }
 
-TEST_F(Form1Test, CorruptStoredValuesAreReportedWithTheirStepsAndStartUpGoesOn) {
+TEST_F(MainWindowTest, CorruptStoredValuesAreReportedWithTheirStepsAndStartUpGoesOn) {
     startWith({{"OftenIndex", "99"},
                {"WhereOption", "abc"},
                {"Backup Option", "1.5"},
@@ -183,7 +183,7 @@ TEST_F(Form1Test, CorruptStoredValuesAreReportedWithTheirStepsAndStartUpGoesOn) 
 
 // The store rewrites such a file without the lines it cannot parse: a copy is kept first, and
 // the person hears of it once.
-TEST_F(Form1Test, AnUnparsableSettingsFileIsKeptAsideWithOneMessage) {
+TEST_F(MainWindowTest, AnUnparsableSettingsFileIsKeptAsideWithOneMessage) {
     const QByteArray contents =
         "garbage\n[Tallowick]\nFiles=\"/a.txt;/b.txt;\"\nOftenIndex=14\nStartStopState=Off\n";
     TestEnvironment::writeSettingsFile(contents);
@@ -211,7 +211,7 @@ TEST_F(Form1Test, AnUnparsableSettingsFileIsKeptAsideWithOneMessage) {
     EXPECT_EQ(readFile(folder.filePath(aside.first())), contents);
 }
 
-TEST_F(Form1Test, AnUnreadableSettingsFileIsLeftAsItIsWithOneMessage) {
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsLeftAsItIsWithOneMessage) {
     const QString file = TestEnvironment::settingsFile();
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file));
@@ -229,7 +229,7 @@ TEST_F(Form1Test, AnUnreadableSettingsFileIsLeftAsItIsWithOneMessage) {
 }
 
 // The list has no bound of its own: no stored entry is left behind at start-up or lost later.
-TEST_F(Form1Test, ALongStoredListComesBackWholeAndIsStoredWhole) {
+TEST_F(MainWindowTest, ALongStoredListComesBackWholeAndIsStoredWhole) {
     QString files;
     for (int i = 0; i < 40000; ++i)
         files += QStringLiteral("/data/f%1.txt;").arg(i);
@@ -245,7 +245,7 @@ TEST_F(Form1Test, ALongStoredListComesBackWholeAndIsStoredWhole) {
     EXPECT_TRUE(after == files.mid(files.indexOf(';') + 1) + "/data/new.txt;");
 }
 
-TEST_F(Form1Test, OptionSwitchesReactToEveryChange) {
+TEST_F(MainWindowTest, OptionSwitchesReactToEveryChange) {
     startWith();
     auto* check1 = child<QCheckBox>("Check1");
     auto* option1 = child<QRadioButton>("Option1");
@@ -277,7 +277,7 @@ TEST_F(Form1Test, OptionSwitchesReactToEveryChange) {
     EXPECT_EQ(stored("Path"), "/b/");
 }
 
-TEST_F(Form1Test, StartAtLogOnShowsWhatIsReallyRegistered) {
+TEST_F(MainWindowTest, StartAtLogOnShowsWhatIsReallyRegistered) {
     startWith();
     auto* check4 = child<QCheckBox>("Check4");
     auto* check8 = child<QCheckBox>("Check8");
@@ -303,7 +303,7 @@ TEST_F(Form1Test, StartAtLogOnShowsWhatIsReallyRegistered) {
     QFile::remove(TestEnvironment::configFolder() + "/autostart");
 }
 
-TEST_F(Form1Test, BackupNowWithAnEmptyListSaysSoAndFreesTheWindow) {
+TEST_F(MainWindowTest, BackupNowWithAnEmptyListSaysSoAndFreesTheWindow) {
     startWith({{"StartStopState", "Off"}});
     auto* backupNow = child<QPushButton>("PushButton6");
     backupNow->click();
@@ -315,7 +315,7 @@ TEST_F(Form1Test, BackupNowWithAnEmptyListSaysSoAndFreesTheWindow) {
 
 // Without TEMP the program keeps its files in a private folder of the system's; one that
 // another user could have planted is refused once, plainly, and nothing goes there.
-TEST_F(Form1Test, AnUnsafePrivateTemporaryFolderIsRefusedAndLeftAlone) {
+TEST_F(MainWindowTest, AnUnsafePrivateTemporaryFolderIsRefusedAndLeftAlone) {
     QTemporaryDir systemTemp;
     QTemporaryDir planted;
     ASSERT_TRUE(QFile::link(planted.path(),
@@ -348,7 +348,7 @@ TEST_F(Form1Test, AnUnsafePrivateTemporaryFolderIsRefusedAndLeftAlone) {
     EXPECT_EQ(QDir(destination.path()).entryList(QDir::Files), QStringList{"report.txt"});
 }
 
-TEST_F(Form1Test, HistoryCommands) {
+TEST_F(MainWindowTest, HistoryCommands) {
     startWith({{"Files", "/x.txt;"}});
     const QString log = window->testSeam().history.historyLogPath();
     QFile::remove(log);
@@ -385,7 +385,7 @@ TEST_F(Form1Test, HistoryCommands) {
     EXPECT_TRUE(reporter.reports.isEmpty());
 }
 
-TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
+TEST_F(MainWindowTest, ClosingStoresTheListAndStopsTheCountdown) {
     startWith();
     window->testSeam().backupList.addBackupEntries({"/a.txt", "/b c/d.txt"});
     writeFile(TestEnvironment::tempFolder() + "/temp_rodevazidu/a.txt", "x");
@@ -397,7 +397,7 @@ TEST_F(Form1Test, ClosingStoresTheListAndStopsTheCountdown) {
 }
 
 // A program that is killed later loses nothing: changes reach the store without a close.
-TEST_F(Form1Test, ListChangesAreStoredWithinASecondWithoutAClose) {
+TEST_F(MainWindowTest, ListChangesAreStoredWithinASecondWithoutAClose) {
     startWith({{"Files", "/kept.txt;"}});
     window->testSeam().backupList.addBackupEntries({"/a.txt"});
     window->testSeam().backupList.addBackupEntries({"/b.txt"});
@@ -406,7 +406,7 @@ TEST_F(Form1Test, ListChangesAreStoredWithinASecondWithoutAClose) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return stored("Files") == "/a.txt;/b.txt;"; }, 5000));
 }
 
-TEST_F(Form1Test, ChromeCommands) {
+TEST_F(MainWindowTest, ChromeCommands) {
     startWith();
     auto* text5 = child<QLineEdit>("Text5");
     const QString before = text5->text();
@@ -438,7 +438,7 @@ TEST_F(Form1Test, ChromeCommands) {
     EXPECT_EQ(dialogs.ofKind("message").last().caption, "Tallowick");
 }
 
-TEST_F(Form1Test, TheWindowFitsTheScreenAndGivesAndTakesSpace) {
+TEST_F(MainWindowTest, TheWindowFitsTheScreenAndGivesAndTakesSpace) {
     startWith();
     // The name docks and Wayland desktops match the window by is that of the shipped entry.
     EXPECT_TRUE(QFile::exists(QStringLiteral(DESKTOP_ENTRY_FOLDER "/") +
