@@ -15,7 +15,6 @@
 #include "core/busy_state.h"
 #include "core/failure.h"
 #include "core/failure_locations.h"
-#include "core/file_helpers.h"
 #include "core/history_log.h"
 #include "core/platform.h"
 #include "core/product_name.h"

@@ -2,7 +2,6 @@
 
 #include "backup_list_model.h"
 #include "core/dialogs.h"
-#include "core/file_helpers.h"
 #include "core/path_routines.h"
 #include "core/product_name.h"
 #include "core/settings_store.h"
@@ -83,7 +82,7 @@ namespace {
 QString UserCopy(const QString& sample, QString& reason) {
     const QString folder = UserSampleFolder();
     const QString copy = folder + kSeparator + QFileInfo(sample).fileName();
-    if (FileExists(copy))
+    if (IsExistingFile(copy))
         return copy;
     if (!QDir().mkpath(folder)) {
         reason =
@@ -114,7 +113,7 @@ void LoadSampleFiles(BackupListModel& list, SettingsStore& settings, Dialogs& di
     Refusals refused;
     if (!stored.isEmpty()) {
         for (const QString& recorded : UnscrambleSnapshot(stored).split(kPieceSeparator)) {
-            if (!FileExists(recorded))
+            if (!IsExistingFile(recorded))
                 continue;
             QString piece = recorded;
             if (listCopies) {

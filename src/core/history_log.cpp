@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 #include "core/product_name.h"
+#include "core/text_routines.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "core/dialogs.h"
 #include "core/failure.h"
 #include "core/failure_locations.h"
-#include "core/file_helpers.h"
 #include "core/history_log.h"
+#include "core/path_routines.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
 #include "history_viewer.h"
@@ -31,7 +31,7 @@ HistoryController::HistoryController(QAbstractButton* view, QAbstractButton* cop
 void HistoryController::viewHistoryLog() {
     StepGuard guard(FailureLocation::ViewHistory, m_reporter);
     if (guard.test(100, [&] {
-            return !FileExists(m_logPath) && !FileExists(FormOldHistoryLogPath(m_logPath));
+            return !IsExistingFile(m_logPath) && !IsExistingFile(FormOldHistoryLogPath(m_logPath));
         })) {
         guard.step(102, [&] {
             m_dialogs.showMessage(tr("There isn't a history to view because actions "
@@ -51,7 +51,7 @@ void HistoryController::viewHistoryLog() {
 
 void HistoryController::copyHistoryToClipboard() {
     StepGuard guard(FailureLocation::CopyHistory, m_reporter);
-    if (guard.test(100, [&] { return !FileExists(m_logPath); }))
+    if (guard.test(100, [&] { return !IsExistingFile(m_logPath); }))
         return;
     QString text;
     guard.step(102, [&] {

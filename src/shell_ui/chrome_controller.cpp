@@ -3,7 +3,7 @@
 #include "core/dialogs.h"
 #include "core/failure.h"
 #include "core/failure_locations.h"
-#include "core/file_helpers.h"
+#include "core/path_routines.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
 
@@ -58,7 +58,7 @@ void ChromeController::applySkin() {
 void ChromeController::loadHandPointer() {
     QCursor hand(Qt::PointingHandCursor);
     const QString path = m_programFolder + QStringLiteral("/HAND-M.CUR");
-    if (FileExists(path)) {
+    if (IsExistingFile(path)) {
         const QPixmap picture(path);
         if (!picture.isNull())
             hand = QCursor(picture, 0, 0);

@@ -1,5 +1,5 @@
-#include "core/file_helpers.h"
 #include "core/product_name.h"
+#include "core/text_routines.h"
 #include "core/wildcard.h"
 #include "support/test_environment.h"
 
@@ -8,40 +8,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-TEST(HelpersTest, FileExistsForFilesAndFoldersOnly) {
-    QTemporaryDir dir;
-    writeFile(dir.filePath("a.txt"), "a");
-    EXPECT_TRUE(FileExists(dir.filePath("a.txt")));
-    EXPECT_TRUE(FileExists(dir.path()));
-    EXPECT_FALSE(FileExists(dir.filePath("missing.txt")));
-    EXPECT_FALSE(FileExists(""));
-}
-
-TEST(HelpersTest, ForceDeleteFileRemovesPatternsAndReadOnlyFilesQuietly) {
-    QTemporaryDir dir;
-    for (const char* name : {"a.txt", "b.doc", "noext", ".hidden"})
-        writeFile(dir.filePath(name), "x");
-    QDir().mkpath(dir.filePath("sub"));
-    writeFile(dir.filePath("sub/keep.txt"), "x");
-    writeFile(dir.filePath("locked.txt"), "x");
-    QFile::setPermissions(dir.filePath("locked.txt"), QFileDevice::ReadOwner);
-
-    ForceDeleteFile(dir.filePath("*.TXT")); // letter case does not matter
-    EXPECT_FALSE(QFile::exists(dir.filePath("a.txt")));
-    EXPECT_FALSE(QFile::exists(dir.filePath("locked.txt")));
-    EXPECT_TRUE(QFile::exists(dir.filePath("b.doc")));
-
-    ForceDeleteFile(dir.filePath("*.*")); // every file, with or without a dot
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    EXPECT_TRUE(QFile::exists(dir.filePath("sub/keep.txt"))); // sub-folders are not touched
-
-    ForceDeleteFile(dir.filePath("nothing-*.zip"));
-    ForceDeleteFile(dir.filePath("missing.txt"));
-    ForceDeleteFile(dir.filePath("no-such-folder/*.*"));
-    ForceDeleteFile(dir.path()); // a folder is not a file
-    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
-}
 
 TEST(HelpersTest, WildcardsFollowThePlatformRules) {
     struct Case {
