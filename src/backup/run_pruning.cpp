@@ -3,6 +3,7 @@
 #include "copy_limits.h"
 #include "core/failure.h"
 #include "core/path_routines.h"
+#include "file_states.h"
 
 #include <QDir>
 #include <QHash>
@@ -43,13 +44,14 @@ RunPruning::~RunPruning() {
         return;
     // The folders as this run leaves them; where their times are too coarse to tell another
     // program's change from this run's, they are read again next time.
+    SettleRule times;
     for (const QString& folder : std::as_const(m_met)) {
         const auto known = m_known->find(folder);
         if (known == m_known->end())
             continue;
         try {
             known->state = OwnStateOf(folder);
-            if (TimeResolutionOf(folder, known->state) == 1)
+            if (times.resolutionOf(folder, known->state) == 1)
                 continue;
         } catch (const Failure&) {
             // Read again next time.
