@@ -10,6 +10,7 @@
 #include "core/failure_report.h"
 #include "core/platform.h"
 #include "core/settings_store.h"
+#include "core/window_services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,8 +171,8 @@ int main(int argc, char** argv) {
     AnsweringDialogs dialogs(root, clock);
     PrintingReporter reporter;
     BusyState busy;
-    BackupListController controller(&view, &addFiles, &addFolder, &clearList, &loadSamples, list,
-                                    settings, dialogs, reporter, busy, ProgramFolder());
+    BackupListController controller({&view, &addFiles, &addFolder, &clearList, &loadSamples}, list,
+                                    {settings, dialogs, reporter, busy, ProgramFolder()});
 
     QElapsedTimer sinceTick;
     qint64 worstLateness = 0;

@@ -21,6 +21,7 @@
 #include "core/run_environment.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
+#include "core/window_services.h"
 #include "history/history_controller.h"
 #include "options/stored_options.h"
 #include "scheduler/scheduler.h"
@@ -77,27 +78,28 @@ MainWindow::MainWindow(Dialogs* dialogs, FailureReporter* reporter, QWidget* par
             QApplication::restoreOverrideCursor();
     });
 
+    const WindowServices services{*m_settings, m_dialogs, m_reporter, *m_busy, ProgramFolder()};
     m_switches = new OptionSwitches({ui->fixedFolderChoice, ui->fileFolderChoice, ui->zipSwitch,
                                      ui->newFileChoice, ui->overwriteChoice, ui->stampSwitch,
                                      ui->startAtLogOnSwitch, ui->startInTraySwitch},
-                                    *m_options, m_reporter, m_dialogs, this);
+                                    *m_options, services, this);
     m_folderField =
         new BackupFolderField({ui->backupFolderText, ui->browseFolderButton, ui->viewFolderButton},
-                              *m_options, *m_settings, m_dialogs, m_reporter, this);
+                              *m_options, services, this);
     m_scheduler = new Scheduler(
         *m_runner, *m_options, *m_busy, m_reporter, [this] { return runOptions(); }, this);
     m_scheduleControls =
         new SchedulerController({ui->intervalList, ui->autoBackupButton, ui->backupNowButton,
                                  ui->statusFrame, ui->progressBar, ui->lastResultLine},
                                 *m_scheduler, this);
-    m_history = new HistoryController(ui->viewHistoryButton, ui->copyHistoryButton,
-                                      ui->clearHistoryButton, *m_list, m_dialogs, m_reporter, this);
-    m_chrome =
-        new ChromeController({this, ui->helpButton}, m_dialogs, m_reporter, ProgramFolder(), this);
+    m_history = new HistoryController(
+        {ui->viewHistoryButton, ui->copyHistoryButton, ui->clearHistoryButton}, *m_list, services,
+        this);
+    m_chrome = new ChromeController({this, ui->helpButton}, services, this);
     m_listController =
-        new BackupListController(ui->backupList, ui->addFilesButton, ui->addFolderButton,
-                                 ui->clearListButton, ui->loadSamplesButton, *m_list, *m_settings,
-                                 m_dialogs, m_reporter, *m_busy, ProgramFolder(), this);
+        new BackupListController({ui->backupList, ui->addFilesButton, ui->addFolderButton,
+                                  ui->clearListButton, ui->loadSamplesButton},
+                                 *m_list, services, this);
 
     // The window first: a tray host that hangs on the session bus would hold it back.
     m_tray->holdBackUntilPainted(*this);

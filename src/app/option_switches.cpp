@@ -7,6 +7,7 @@
 #include "core/failure_report.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
+#include "core/window_services.h"
 #include "options/stored_options.h"
 
 #include <QCheckBox>
@@ -23,12 +24,12 @@ void showChecked(QAbstractButton* control, bool checked) {
 } // namespace
 
 OptionSwitches::OptionSwitches(const Controls& controls, StoredOptions& options,
-                               FailureReporter& reporter, Dialogs& dialogs, QObject* parent)
+                               const WindowServices& services, QObject* parent)
     : QObject(parent)
     , m_controls(controls)
     , m_options(options)
-    , m_reporter(reporter)
-    , m_dialogs(dialogs)
+    , m_reporter(services.reporter)
+    , m_dialogs(services.dialogs)
     , m_executablePath(QCoreApplication::applicationFilePath())
     , m_configHome(DefaultConfigHome()) {
     const auto whenSelected = [this](QRadioButton* option, const QString& location, auto choose) {

@@ -8,6 +8,7 @@ class Dialogs;
 class FailureReporter;
 class StepGuard;
 class StoredOptions;
+struct WindowServices;
 
 // Binds the option controls to the stored options: a control that changes, whether a person
 // or the program changed it, stores its option at once; an option that changes elsewhere shows
@@ -27,8 +28,8 @@ public:
         QCheckBox* startInTraySwitch;    // Check8, "Minimized"
     };
 
-    OptionSwitches(const Controls& controls, StoredOptions& options, FailureReporter& reporter,
-                   Dialogs& dialogs, QObject* parent = nullptr);
+    OptionSwitches(const Controls& controls, StoredOptions& options, const WindowServices& services,
+                   QObject* parent = nullptr);
 
     // While the start-up sequence restores the controls, the log-on box changes nothing.
     void setFormLoading(bool loading) { m_formLoading = loading; }

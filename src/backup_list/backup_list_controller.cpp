@@ -9,6 +9,7 @@
 #include "core/product_name.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
+#include "core/window_services.h"
 #include "folder_scanner.h"
 #include "sample_files.h"
 
@@ -30,33 +31,30 @@ QString allFilesFilter() {
 constexpr int kFileColumnWidth = 7000 / 15;
 } // namespace
 
-BackupListController::BackupListController(BackupListView* listView1, QAbstractButton* addFiles,
-                                           QAbstractButton* addFolder, QAbstractButton* clearList,
-                                           QAbstractButton* loadSamples, BackupListModel& list,
-                                           SettingsStore& settings, Dialogs& dialogs,
-                                           FailureReporter& reporter, BusyState& busy,
-                                           QString programFolder, QObject* parent)
+BackupListController::BackupListController(const Controls& controls, BackupListModel& list,
+                                           const WindowServices& services, QObject* parent)
     : QObject(parent)
-    , m_view(listView1)
+    , m_view(controls.view)
     , m_list(list)
-    , m_settings(settings)
-    , m_dialogs(dialogs)
-    , m_reporter(reporter)
-    , m_busy(busy)
-    , m_programFolder(std::move(programFolder))
+    , m_settings(services.settings)
+    , m_dialogs(services.dialogs)
+    , m_reporter(services.reporter)
+    , m_busy(services.busy)
+    , m_programFolder(services.programFolder)
     , m_scanner(new FolderScanner(this)) {
-    connect(addFiles, &QAbstractButton::clicked, this, &BackupListController::addFiles);
-    connect(addFolder, &QAbstractButton::clicked, this, &BackupListController::addFolder);
-    connect(clearList, &QAbstractButton::clicked, this, &BackupListController::clearList);
-    connect(loadSamples, &QAbstractButton::clicked, this, &BackupListController::loadSamples);
+    connect(controls.addFiles, &QAbstractButton::clicked, this, &BackupListController::addFiles);
+    connect(controls.addFolder, &QAbstractButton::clicked, this, &BackupListController::addFolder);
+    connect(controls.clearList, &QAbstractButton::clicked, this, &BackupListController::clearList);
+    connect(controls.loadSamples, &QAbstractButton::clicked, this,
+            &BackupListController::loadSamples);
 
-    listView1->setModel(&m_list);
+    m_view->setModel(&m_list);
     const QPixmap dragIcon(m_programFolder + separatorOf(PathStyle::Native) +
                            QStringLiteral("drag.ico"));
     if (!dragIcon.isNull())
-        listView1->setDragCursor(QCursor(dragIcon));
-    connect(listView1, &BackupListView::pathsDropped, this, &BackupListController::addDropped);
-    connect(listView1, &BackupListView::removeSelectedRequested, this,
+        m_view->setDragCursor(QCursor(dragIcon));
+    connect(m_view, &BackupListView::pathsDropped, this, &BackupListController::addDropped);
+    connect(m_view, &BackupListView::removeSelectedRequested, this,
             &BackupListController::removeSelected);
 
     connect(m_scanner, &FolderScanner::pathsFound, this, &BackupListController::addFound);
@@ -80,7 +78,7 @@ void BackupListController::storeChanges() {
     m_storeTimer.setSingleShot(true);
     m_storeTimer.setInterval(1000);
     connect(&m_storeTimer, &QTimer::timeout, this, [this] {
-        StepGuard guard(FailureLocation::Closing, m_reporter);
+        StepGuard guard(FailureLocation::ListStore, m_reporter);
         storeList(guard);
     });
     connect(&m_list, &BackupListModel::listChanged, this, [this] {

@@ -16,17 +16,23 @@ class FolderScanner;
 class QAbstractButton;
 class SettingsStore;
 class StepGuard;
+struct WindowServices;
 
 // Connects the backup list's view and buttons to the list: adding files by dialog, a
 // folder's files, dropped items and the sample files; removing, clearing and reordering.
 class BackupListController : public QObject {
     Q_OBJECT
 public:
-    BackupListController(BackupListView* listView1, QAbstractButton* addFiles,
-                         QAbstractButton* addFolder, QAbstractButton* clearList,
-                         QAbstractButton* loadSamples, BackupListModel& list,
-                         SettingsStore& settings, Dialogs& dialogs, FailureReporter& reporter,
-                         BusyState& busy, QString programFolder, QObject* parent = nullptr);
+    struct Controls {
+        BackupListView* view;         // ListView1
+        QAbstractButton* addFiles;    // PushButton7
+        QAbstractButton* addFolder;   // PushButton4
+        QAbstractButton* clearList;   // PushButton9
+        QAbstractButton* loadSamples; // PushButton10
+    };
+
+    BackupListController(const Controls& controls, BackupListModel& list,
+                         const WindowServices& services, QObject* parent = nullptr);
     ~BackupListController() override;
 
     // The start-up's steps 130 to 136: the file column, then the stored list ("Files").
@@ -36,12 +42,12 @@ public:
     // Stores the list at once, as steps 100 and 108 of guard (the close, the session's end).
     void storeList(StepGuard& guard);
 
-    void addFiles();                           // PushButton7
-    void addFolder();                          // PushButton4
-    void clearList();                          // PushButton9
-    void loadSamples();                        // PushButton10
-    void addDropped(const QStringList& paths); // items dropped on ListView1
-    void removeSelected();                     // double-click or Delete on ListView1
+    void addFiles();
+    void addFolder();
+    void clearList();
+    void loadSamples();
+    void addDropped(const QStringList& paths); // items dropped on the list
+    void removeSelected();                     // double-click or Delete on the list
 
 Q_SIGNALS:
     // A folder scan or a drop has put its last entry into the list.

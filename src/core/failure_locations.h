@@ -10,6 +10,8 @@ inline const QString kPrefix = QStringLiteral("in Brennock2021/08/31.");
 
 inline const QString StartUp = kPrefix + QStringLiteral("Form1.Form_Load ");
 inline const QString Closing = kPrefix + QStringLiteral("Form1.Form_QueryUnload ");
+// The list stored a second after it changed; a handler of this program's own.
+inline const QString ListStore = kPrefix + QStringLiteral("Form1.ListStoreTimer ");
 inline const QString BackupRun = kPrefix + QStringLiteral("IntervalSave.SaveAll ");
 inline const QString CountdownTick = kPrefix + QStringLiteral("Form1.Timer1 ");
 inline const QString IntervalChoice = kPrefix + QStringLiteral("Form1.ListView2_Click ");

@@ -8,6 +8,7 @@
 #include "core/path_routines.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
+#include "core/window_services.h"
 #include "history_viewer.h"
 
 #include <QAbstractButton>
@@ -15,17 +16,17 @@
 #include <QFile>
 #include <QGuiApplication>
 
-HistoryController::HistoryController(QAbstractButton* view, QAbstractButton* copy,
-                                     QAbstractButton* clear, BackupListModel& list,
-                                     Dialogs& dialogs, FailureReporter& reporter, QObject* parent)
+HistoryController::HistoryController(const Controls& controls, BackupListModel& list,
+                                     const WindowServices& services, QObject* parent)
     : QObject(parent)
-    , m_window(view->window())
+    , m_window(controls.view->window())
     , m_list(list)
-    , m_dialogs(dialogs)
-    , m_reporter(reporter) {
-    connect(view, &QAbstractButton::clicked, this, &HistoryController::viewHistoryLog);
-    connect(copy, &QAbstractButton::clicked, this, &HistoryController::copyHistoryToClipboard);
-    connect(clear, &QAbstractButton::clicked, this, &HistoryController::clearHistoryLog);
+    , m_dialogs(services.dialogs)
+    , m_reporter(services.reporter) {
+    connect(controls.view, &QAbstractButton::clicked, this, &HistoryController::viewHistoryLog);
+    connect(controls.copy, &QAbstractButton::clicked, this,
+            &HistoryController::copyHistoryToClipboard);
+    connect(controls.clear, &QAbstractButton::clicked, this, &HistoryController::clearHistoryLog);
 }
 
 void HistoryController::viewHistoryLog() {

@@ -10,15 +10,21 @@ class Dialogs;
 class FailureReporter;
 class QAbstractButton;
 class QWidget;
+struct WindowServices;
 
 // The three history log commands: view (in the program's own viewer), copy to the clipboard,
 // clear.
 class HistoryController : public QObject {
     Q_OBJECT
 public:
-    HistoryController(QAbstractButton* view /*PushButton3*/, QAbstractButton* copy /*PushButton8*/,
-                      QAbstractButton* clear /*PushButton12*/, BackupListModel& list,
-                      Dialogs& dialogs, FailureReporter& reporter, QObject* parent = nullptr);
+    struct Controls {
+        QAbstractButton* view;  // PushButton3
+        QAbstractButton* copy;  // PushButton8
+        QAbstractButton* clear; // PushButton12
+    };
+
+    HistoryController(const Controls& controls, BackupListModel& list,
+                      const WindowServices& services, QObject* parent = nullptr);
 
     // Formed once at start-up; empty while the temporary folder cannot be used.
     void setHistoryLogPath(const QString& path) { m_logPath = path; }

@@ -7,6 +7,7 @@
 #include "core/product_name.h"
 #include "core/settings_store.h"
 #include "core/step_guard.h"
+#include "core/window_services.h"
 #include "options/stored_options.h"
 
 #include <QAbstractButton>
@@ -17,14 +18,13 @@
 #include <QTimer>
 
 BackupFolderField::BackupFolderField(const Controls& controls, StoredOptions& options,
-                                     SettingsStore& settings, Dialogs& dialogs,
-                                     FailureReporter& reporter, QObject* parent)
+                                     const WindowServices& services, QObject* parent)
     : QObject(parent)
     , m_controls(controls)
     , m_options(options)
-    , m_settings(settings)
-    , m_dialogs(dialogs)
-    , m_reporter(reporter) {
+    , m_settings(services.settings)
+    , m_dialogs(services.dialogs)
+    , m_reporter(services.reporter) {
     // Every change is stored at once, whoever made it.
     connect(m_controls.folderText, &QLineEdit::textChanged, this, &BackupFolderField::store);
     connect(m_controls.folderText, &QLineEdit::editingFinished, this,

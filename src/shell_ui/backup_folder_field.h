@@ -10,6 +10,7 @@ class QLineEdit;
 class SettingsStore;
 class StepGuard;
 class StoredOptions;
+struct WindowServices;
 
 // The backup folder: its text box (the form's "Text5"), bound to the stored option, the button
 // that picks a folder ("PushButton1") and the one that opens it ("PushButton2"). The one owner
@@ -23,8 +24,8 @@ public:
         QAbstractButton* view;
     };
 
-    BackupFolderField(const Controls& controls, StoredOptions& options, SettingsStore& settings,
-                      Dialogs& dialogs, FailureReporter& reporter, QObject* parent = nullptr);
+    BackupFolderField(const Controls& controls, StoredOptions& options,
+                      const WindowServices& services, QObject* parent = nullptr);
 
     // The start-up's step 146: the stored folder, else the desktop folder.
     void restoreSettings(StepGuard& guard);

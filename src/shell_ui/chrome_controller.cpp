@@ -6,6 +6,7 @@
 #include "core/path_routines.h"
 #include "core/product_name.h"
 #include "core/step_guard.h"
+#include "core/window_services.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -17,14 +18,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-ChromeController::ChromeController(const Controls& controls, Dialogs& dialogs,
-                                   FailureReporter& reporter, QString programFolder,
+ChromeController::ChromeController(const Controls& controls, const WindowServices& services,
                                    QObject* parent)
     : QObject(parent)
     , m_controls(controls)
-    , m_dialogs(dialogs)
-    , m_reporter(reporter)
-    , m_programFolder(std::move(programFolder)) {
+    , m_dialogs(services.dialogs)
+    , m_reporter(services.reporter)
+    , m_programFolder(services.programFolder) {
     connect(m_controls.help, &QAbstractButton::clicked, this, &ChromeController::showHelp);
     // Enter presses the focused button as Space does; outside dialogs Qt leaves that off.
     for (QPushButton* button : m_controls.window->findChildren<QPushButton*>())

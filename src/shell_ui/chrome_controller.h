@@ -6,6 +6,7 @@ class Dialogs;
 class FailureReporter;
 class QAbstractButton;
 class QWidget;
+struct WindowServices;
 
 // The window's looks and its help: the hand pointer over push buttons, the optional skin, and
 // the Help button.
@@ -17,8 +18,8 @@ public:
         QAbstractButton* help; // PushButton11
     };
 
-    ChromeController(const Controls& controls, Dialogs& dialogs, FailureReporter& reporter,
-                     QString programFolder, QObject* parent = nullptr);
+    ChromeController(const Controls& controls, const WindowServices& services,
+                     QObject* parent = nullptr);
 
     // "x/o.cjs" beside the program, applied as a style sheet when present; throws Failure when
     // it cannot be read.

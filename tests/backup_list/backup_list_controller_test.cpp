@@ -5,6 +5,7 @@
 #include "core/busy_state.h"
 #include "core/platform.h"
 #include "core/settings_store.h"
+#include "core/window_services.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
@@ -58,8 +59,8 @@ protected:
 
     void makeController(const QString& programFolder = ProgramFolder()) {
         controller = std::make_unique<BackupListController>(
-            &view, &addFiles, &addFolder, &clearList, &loadSamples, list, settings, dialogs,
-            reporter, busy, programFolder);
+            BackupListController::Controls{&view, &addFiles, &addFolder, &clearList, &loadSamples},
+            list, WindowServices{settings, dialogs, reporter, busy, programFolder});
     }
 
     // Waits until the scan started by the last action has put everything into the list.

@@ -1,6 +1,10 @@
 #include "backup_list/backup_list_model.h"
+#include "core/busy_state.h"
 #include "core/history_log.h"
+#include "core/platform.h"
 #include "core/product_name.h"
+#include "core/settings_store.h"
+#include "core/window_services.h"
 #include "history/history_controller.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
@@ -32,7 +36,10 @@ protected:
     BackupListModel list;
     ScriptedDialogs dialogs;
     RecordingReporter reporter;
-    HistoryController controller{&view, &copy, &clear, list, dialogs, reporter};
+    BusyState busy;
+    SettingsStore settings;
+    HistoryController controller{
+        {&view, &copy, &clear}, list, {settings, dialogs, reporter, busy, ProgramFolder()}};
 };
 
 // Starting over removes the log and the earlier log, then empties the list.

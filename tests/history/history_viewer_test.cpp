@@ -1,5 +1,9 @@
 #include "backup_list/backup_list_model.h"
+#include "core/busy_state.h"
 #include "core/history_log.h"
+#include "core/platform.h"
+#include "core/settings_store.h"
+#include "core/window_services.h"
 #include "history/history_controller.h"
 #include "history/history_lines.h"
 #include "history/history_viewer.h"
@@ -57,7 +61,10 @@ protected:
     BackupListModel list;
     ScriptedDialogs dialogs;
     RecordingReporter reporter;
-    HistoryController controller{&view, &copy, &clear, list, dialogs, reporter};
+    BusyState busy;
+    SettingsStore settings;
+    HistoryController controller{
+        {&view, &copy, &clear}, list, {settings, dialogs, reporter, busy, ProgramFolder()}};
 };
 
 TEST_F(HistoryViewerTest, WithoutALogThereIsNothingToView) {
