@@ -656,6 +656,10 @@ Die Sicherungsliste bleibt unverändert.</translation>
         <translation>Im Infobereich starten</translation>
     </message>
     <message>
+        <source>Also back up a file shortly after it changes</source>
+        <translation>Eine Datei auch kurz nach jeder Änderung sichern</translation>
+    </message>
+    <message>
         <source>Turn On Auto Backup</source>
         <translation>Automatische Sicherung einschalten</translation>
     </message>
@@ -1141,6 +1145,10 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     <message>
         <source>Turn Off Auto Backup</source>
         <translation>Automatische Sicherung ausschalten</translation>
+    </message>
+    <message>
+        <source>Also back up a file shortly after it changes</source>
+        <translation>Eine Datei auch kurz nach jeder Änderung sichern</translation>
     </message>
     <message>
         <source>Exit</source>

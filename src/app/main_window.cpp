@@ -79,10 +79,11 @@ MainWindow::MainWindow(Dialogs* dialogs, FailureReporter* reporter, QWidget* par
     });
 
     const WindowServices services{*m_settings, m_dialogs, m_reporter, *m_busy, ProgramFolder()};
-    m_switches = new OptionSwitches({ui->fixedFolderChoice, ui->fileFolderChoice, ui->zipSwitch,
-                                     ui->newFileChoice, ui->overwriteChoice, ui->stampSwitch,
-                                     ui->startAtLogOnSwitch, ui->startInTraySwitch},
-                                    *m_options, services, this);
+    m_switches =
+        new OptionSwitches({ui->fixedFolderChoice, ui->fileFolderChoice, ui->zipSwitch,
+                            ui->newFileChoice, ui->overwriteChoice, ui->stampSwitch,
+                            ui->startAtLogOnSwitch, ui->startInTraySwitch, ui->watchChangesSwitch},
+                           *m_options, services, this);
     m_folderField =
         new BackupFolderField({ui->backupFolderText, ui->browseFolderButton, ui->viewFolderButton},
                               *m_options, services, this);
@@ -92,6 +93,9 @@ MainWindow::MainWindow(Dialogs* dialogs, FailureReporter* reporter, QWidget* par
         new SchedulerController({ui->intervalList, ui->autoBackupButton, ui->backupNowButton,
                                  ui->statusFrame, ui->progressBar, ui->lastResultLine},
                                 *m_scheduler, this);
+    // The watch on changed files follows every change of the list at once.
+    connect(m_list, &BackupListModel::listChanged, m_scheduler,
+            [this] { m_scheduler->setListedFiles(m_list->entries()); });
     m_history = new HistoryController(
         {ui->viewHistoryButton, ui->copyHistoryButton, ui->clearHistoryButton}, *m_list, services,
         this);
@@ -112,6 +116,9 @@ MainWindow::MainWindow(Dialogs* dialogs, FailureReporter* reporter, QWidget* par
     connect(m_tray, &TrayIcon::autoBackupSwitchRequested, m_scheduler,
             &Scheduler::toggleAutoBackup);
     connect(m_scheduler, &Scheduler::autoBackupChanged, m_tray, &TrayIcon::setAutoBackupOn);
+    connect(m_tray, &TrayIcon::watchChangesRequested, m_switches,
+            &OptionSwitches::switchWatchChanges);
+    connect(m_options, &StoredOptions::watchChangesChanged, m_tray, &TrayIcon::setWatchChangesOn);
     connect(m_tray, &TrayIcon::exitRequested, this, &QWidget::close);
     connect(m_scheduler, &Scheduler::scheduleChanged, m_tray, &TrayIcon::setSchedule);
 
@@ -184,6 +191,7 @@ void MainWindow::restoreSettings() {
     guard.step(204, [&] { m_tray->setInTray(true); });
 
     m_switches->restoreSettings(guard);
+    m_tray->setWatchChangesOn(m_options->watchChanges());
 
     guard.step(234, [&] {
         m_environment = ResolveRunEnvironment();

@@ -53,6 +53,8 @@ OptionSwitches::OptionSwitches(const Controls& controls, StoredOptions& options,
     connect(m_controls.startInTraySwitch, &QCheckBox::toggled, this, [this](bool ticked) {
         store(FailureLocation::TraySwitch, [&] { m_options.setStartInTray(ticked); });
     });
+    connect(m_controls.watchChangesSwitch, &QCheckBox::toggled, this,
+            &OptionSwitches::switchWatchChanges);
 
     connect(&m_options, &StoredOptions::destinationChanged, this, [this](DestinationChoice choice) {
         showChecked(m_controls.fixedFolderChoice, choice == DestinationChoice::FixedFolder);
@@ -70,6 +72,8 @@ OptionSwitches::OptionSwitches(const Controls& controls, StoredOptions& options,
             [this](bool on) { showChecked(m_controls.startAtLogOnSwitch, on); });
     connect(&m_options, &StoredOptions::startInTrayChanged, m_controls.startInTraySwitch,
             [this](bool on) { showChecked(m_controls.startInTraySwitch, on); });
+    connect(&m_options, &StoredOptions::watchChangesChanged, m_controls.watchChangesSwitch,
+            [this](bool on) { showChecked(m_controls.watchChangesSwitch, on); });
 }
 
 void OptionSwitches::setAutostartLocation(const QString& executablePath,
@@ -100,6 +104,7 @@ void OptionSwitches::restoreSettings(StepGuard& guard) {
     guard.step(226, [&] { m_controls.stampSwitch->setChecked(m_options.stamp()); });
     guard.step(228, [&] { m_controls.startAtLogOnSwitch->setChecked(m_options.startAtLogOn()); });
     guard.step(230, [&] { m_controls.startInTraySwitch->setChecked(m_options.startInTray()); });
+    guard.step(232, [&] { m_controls.watchChangesSwitch->setChecked(m_options.watchChanges()); });
 }
 
 template <typename F> void OptionSwitches::store(const QString& location, F&& change) {
@@ -122,6 +127,10 @@ void OptionSwitches::onStampSwitched(bool ticked) {
     m_controls.newFileChoice->setEnabled(ticked);
     m_controls.overwriteChoice->setEnabled(ticked);
     store(FailureLocation::StampSwitch, [&] { m_options.setStamp(ticked); });
+}
+
+void OptionSwitches::switchWatchChanges(bool on) {
+    store(FailureLocation::WatchChangesSwitch, [&] { m_options.setWatchChanges(on); });
 }
 
 void OptionSwitches::onLogOnSwitched(bool ticked) {

@@ -26,6 +26,7 @@ public:
         QCheckBox* stampSwitch;          // Check6, "Include Date"
         QCheckBox* startAtLogOnSwitch;   // Check4, "Windows Startup"
         QCheckBox* startInTraySwitch;    // Check8, "Minimized"
+        QCheckBox* watchChangesSwitch;   // "OnChange"
     };
 
     OptionSwitches(const Controls& controls, StoredOptions& options, const WindowServices& services,
@@ -34,11 +35,16 @@ public:
     // While the start-up sequence restores the controls, the log-on box changes nothing.
     void setFormLoading(bool loading) { m_formLoading = loading; }
 
-    // The start-up's steps 206 to 230: the controls show the options as loaded.
+    // The start-up's steps 206 to 232: the controls show the options as loaded.
     void restoreSettings(StepGuard& guard);
 
     // Where start at log-on is registered; tests point it at a temporary folder.
     void setAutostartLocation(const QString& executablePath, const QString& configHome);
+
+public Q_SLOTS:
+    // Watching changed files switched from elsewhere (the tray menu): stored as the box's
+    // click stores it, and shown in the box.
+    void switchWatchChanges(bool on);
 
 private:
     // Runs a store of the options; a failure is told at location, as step 100 of its handler.

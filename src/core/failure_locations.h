@@ -36,6 +36,9 @@ inline const QString ZipSwitch = kPrefix + QStringLiteral("Form1.Check1_Click ")
 inline const QString StampSwitch = kPrefix + QStringLiteral("Form1.Check6_Click ");
 inline const QString LogOnSwitch = kPrefix + QStringLiteral("Form1.Check4_Click ");
 inline const QString TraySwitch = kPrefix + QStringLiteral("Form1.Check8_Click ");
+// A later control, named as it is in the form; the tray menu's item stores through it too.
+inline const QString WatchChangesSwitch =
+    kPrefix + QStringLiteral("Form1.watchChangesSwitch_Click ");
 inline const QString FolderField = kPrefix + QStringLiteral("Form1.Text5_Change ");
 // The folder scan behind "Add All File(s) In Folder", a module of its own.
 inline const QString FolderScan =

@@ -51,6 +51,9 @@ TrayIcon::TrayIcon(QObject* parent)
     m_autoBackupSwitch = m_menu.addAction(QString());
     setAutoBackupOn(false);
     connect(m_autoBackupSwitch, &QAction::triggered, this, &TrayIcon::autoBackupSwitchRequested);
+    m_watchChangesSwitch = m_menu.addAction(tr("Also back up a file shortly after it changes"));
+    m_watchChangesSwitch->setCheckable(true);
+    connect(m_watchChangesSwitch, &QAction::triggered, this, &TrayIcon::watchChangesRequested);
     m_menu.addSeparator();
     connect(m_menu.addAction(tr("Exit")), &QAction::triggered, this, &TrayIcon::exitRequested);
 }
@@ -104,6 +107,10 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
         });
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TrayIcon::setWatchChangesOn(bool on) {
+    m_watchChangesSwitch->setChecked(on);
 }
 
 void TrayIcon::setAutoBackupOn(bool on) {

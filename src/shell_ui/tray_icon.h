@@ -51,6 +51,8 @@ public:
     QMenu* contextMenu() { return &m_menu; }
     // The menu's switch offers the opposite of the present state.
     void setAutoBackupOn(bool on);
+    // The check mark of "Also back up a file shortly after it changes".
+    void setWatchChangesOn(bool on);
 
 Q_SIGNALS:
     // A click released on the icon with the left button (each click of a double click), or
@@ -60,6 +62,7 @@ Q_SIGNALS:
     void openWindowRequested();
     void backupNowRequested();
     void autoBackupSwitchRequested();
+    void watchChangesRequested(bool on);
     void exitRequested();
     void messageClicked();
 
@@ -83,6 +86,7 @@ private:
     QString m_shownTip;
     QMenu m_menu;
     QAction* m_autoBackupSwitch;
+    QAction* m_watchChangesSwitch;
     QString m_title;
     QString m_schedule;
     QString m_lastResult;

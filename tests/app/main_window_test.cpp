@@ -7,10 +7,12 @@
 #include "scheduler/scheduler.h"
 #include "scheduler/status_frame.h"
 #include "shell_ui/chrome_controller.h"
+#include "shell_ui/tray_icon.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDebug>
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -46,8 +49,8 @@ template <typename T> std::string Shown(const T& value) {
 }
 
 // Keys start-up must not write on a first start.
-const QStringList kUnwrittenAtFirstStart = {"OftenIndex",      "StartStopState", "Check1",
-                                            "Windows Startup", "Minimized",      "Files"};
+const QStringList kUnwrittenAtFirstStart = {
+    "OftenIndex", "StartStopState", "Check1", "Windows Startup", "Minimized", "Files", "OnChange"};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -275,6 +278,52 @@ TEST_F(MainWindowTest, OptionSwitchesReactToEveryChange) {
     EXPECT_EQ(stored("Path"), "");
     QTest::keyClicks(text5, "/b/");
     EXPECT_EQ(stored("Path"), "/b/");
+}
+
+// The window's box and the tray's item are one option, stored either way; with auto backup on
+// the watch follows the option and every change of the list at once.
+TEST_F(MainWindowTest, WatchingChangesFollowsTheBoxTheTrayItemAndTheList) {
+    QTemporaryDir folder;
+    const QString report = folder.filePath("report.txt");
+    const QString notes = folder.filePath("notes.txt");
+    writeFile(report, "r");
+    writeFile(notes, "n");
+    startWith({{"OnChange", "On"}, {"OftenIndex", "15"}});
+    auto* box = child<QCheckBox>("watchChangesSwitch");
+    QAction* item = nullptr;
+    for (QAction* action : window->testSeam().tray.contextMenu()->actions()) {
+        if (action->text() == "Also back up a file shortly after it changes")
+            item = action;
+    }
+    ASSERT_NE(item, nullptr);
+    Scheduler& scheduler = window->testSeam().scheduler;
+    const auto watchedCount = [&] { return scheduler.testSeam().changes.watchedCount(); };
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(scheduler.watching());
+
+    dialogs.fileAnswers.enqueue({report, notes});
+    child<QPushButton>("PushButton7")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watchedCount() == 2; }));
+    window->testSeam().backupList.removeEntry(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watchedCount() == 1; }));
+    scheduler.tick();
+    EXPECT_TRUE(status().endsWith(" - Watching 1 file for changes")) << status().toStdString();
+
+    item->trigger();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(scheduler.watching());
+    EXPECT_EQ(watchedCount(), 0);
+    EXPECT_EQ(stored("OnChange"), "Off");
+    box->click();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(stored("OnChange"), "On");
+    EXPECT_EQ(watchedCount(), 1);
+
+    dialogs.yesNoAnswers.enqueue(true);
+    child<QPushButton>("PushButton9")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watchedCount() == 0; }));
+    EXPECT_TRUE(reporter.reports.isEmpty());
 }
 
 TEST_F(MainWindowTest, StartAtLogOnShowsWhatIsReallyRegistered) {

@@ -133,13 +133,16 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
     QSignalSpy openWindow(&tray, &TrayIcon::openWindowRequested);
     QSignalSpy backupNow(&tray, &TrayIcon::backupNowRequested);
     QSignalSpy autoBackupSwitch(&tray, &TrayIcon::autoBackupSwitchRequested);
+    QSignalSpy watchChanges(&tray, &TrayIcon::watchChangesRequested);
     QSignalSpy exit(&tray, &TrayIcon::exitRequested);
     QSignalSpy messageClicked(&tray, &TrayIcon::messageClicked);
     tray.setInTray(true);
+    const QString watchCaption = "Also back up a file shortly after it changes";
     const QList<std::pair<QString, QSignalSpy*>> commands = {
         {"Open Tallowick", &openWindow},
         {"Backup Now", &backupNow},
         {"Turn On Auto Backup", &autoBackupSwitch},
+        {watchCaption, &watchChanges},
         {"Exit", &exit}};
 
     ASSERT_EQ(TrayIconOf(tray)->contextMenu(), tray.contextMenu());
@@ -149,8 +152,8 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
             captions << action->text();
     }
     // Exit stays last: the end-to-end tests reach it from the bottom of the menu.
-    ASSERT_EQ(captions,
-              (QStringList{"Open Tallowick", "Backup Now", "Turn On Auto Backup", "Exit"}));
+    ASSERT_EQ(captions, (QStringList{"Open Tallowick", "Backup Now", "Turn On Auto Backup",
+                                     watchCaption, "Exit"}));
     int triggered = 0;
     for (const auto& [caption, spy] : commands) {
         for (QAction* action : tray.contextMenu()->actions()) {
@@ -158,7 +161,8 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
                 action->trigger();
         }
         EXPECT_EQ(spy->count(), 1) << caption.toStdString();
-        EXPECT_EQ(openWindow.count() + backupNow.count() + autoBackupSwitch.count() + exit.count(),
+        EXPECT_EQ(openWindow.count() + backupNow.count() + autoBackupSwitch.count() +
+                      watchChanges.count() + exit.count(),
                   ++triggered); // no other
     }
     Q_EMIT TrayIconOf(tray)->messageClicked();
@@ -166,6 +170,18 @@ TEST(TrayIconTest, MenuCommandsAndBalloonClicksAreSignalled) {
 
     tray.setAutoBackupOn(true);
     EXPECT_EQ(tray.contextMenu()->actions()[2]->text(), "Turn Off Auto Backup");
+
+    // The watch switch asks for the state its check mark offers, and shows what is in use.
+    QAction* watchSwitch = tray.contextMenu()->actions()[3];
+    EXPECT_EQ(watchChanges.takeFirst(), QVariantList{true});
+    tray.setWatchChangesOn(false);
+    EXPECT_FALSE(watchSwitch->isChecked());
+    watchSwitch->trigger();
+    EXPECT_EQ(watchChanges.takeFirst(), QVariantList{true});
+    tray.setWatchChangesOn(true);
+    watchSwitch->trigger();
+    EXPECT_EQ(watchChanges.takeFirst(), QVariantList{false});
+    EXPECT_TRUE(watchChanges.isEmpty());
 }
 
 namespace {
