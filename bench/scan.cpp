@@ -2,9 +2,9 @@
 // on screen, and compares the time with `find DIR -type f` on the same tree. A timer on the UI
 // thread measures how late its ticks come while the rows land.
 
-#include "backup_list/backup_list_controller.h"
 #include "backup_list/backup_list_model.h"
-#include "backup_list/backup_list_view.h"
+#include "backup_list/ui/backup_list_controller.h"
+#include "backup_list/ui/backup_list_view.h"
 #include "core/busy_state.h"
 #include "core/dialogs.h"
 #include "core/failure_report.h"

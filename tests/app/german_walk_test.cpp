@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 #include "app/translations.h"
 #include "backup/backup_runner.h"
-#include "history/history_controller.h"
 #include "history/history_lines.h"
-#include "scheduler/status_frame.h"
-#include "shell_ui/tray_icon.h"
+#include "history/ui/history_controller.h"
+#include "scheduler/ui/status_frame.h"
+#include "shell_ui/ui/tray_icon.h"
 #include "support/recording_reporter.h"
 #include "support/test_environment.h"
 

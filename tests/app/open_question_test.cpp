@@ -3,7 +3,7 @@
 #include "core/setting_keys.h"
 #include "core/settings_store.h"
 #include "scheduler/scheduler.h"
-#include "scheduler/status_frame.h"
+#include "scheduler/ui/status_frame.h"
 #include "support/recording_reporter.h"
 #include "support/test_environment.h"
 

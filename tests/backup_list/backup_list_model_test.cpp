@@ -1,5 +1,5 @@
 #include "backup_list/backup_list_model.h"
-#include "backup_list/backup_list_view.h"
+#include "backup_list/ui/backup_list_view.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

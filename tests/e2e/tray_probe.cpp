@@ -6,7 +6,7 @@
 // With "--grab WINDOW" it prints what that window shows instead: a digest of its pixels and
 // how many of them are the warning mark's yellow.
 
-#include "shell_ui/tray_icon.h"
+#include "shell_ui/ui/tray_icon.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 #include "core/product_name.h"
 #include "core/settings_store.h"
 #include "core/window_services.h"
-#include "history/history_controller.h"
+#include "history/ui/history_controller.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"

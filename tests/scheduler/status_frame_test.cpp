@@ -1,4 +1,4 @@
-#include "scheduler/status_frame.h"
+#include "scheduler/ui/status_frame.h"
 
 #include <QApplication>
 #include <QImage>

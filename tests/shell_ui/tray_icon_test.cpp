@@ -1,4 +1,4 @@
-#include "shell_ui/tray_icon.h"
+#include "shell_ui/ui/tray_icon.h"
 
 #include <QAction>
 #include <QImage>

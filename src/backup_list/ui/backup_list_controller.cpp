@@ -1,6 +1,8 @@
 #include "backup_list_controller.h"
 
-#include "backup_list_model.h"
+#include "backup_list/backup_list_model.h"
+#include "backup_list/folder_scanner.h"
+#include "backup_list/sample_files.h"
 #include "backup_list_view.h"
 #include "core/busy_state.h"
 #include "core/dialogs.h"
@@ -10,8 +12,6 @@
 #include "core/settings_store.h"
 #include "core/step_guard.h"
 #include "core/window_services.h"
-#include "folder_scanner.h"
-#include "sample_files.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

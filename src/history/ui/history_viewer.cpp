@@ -1,7 +1,7 @@
 #include "history_viewer.h"
 
 #include "core/dialogs.h"
-#include "history_lines.h"
+#include "history/history_lines.h"
 
 #include <QApplication>
 #include <QCheckBox>

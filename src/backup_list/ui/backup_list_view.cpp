@@ -1,6 +1,6 @@
 #include "backup_list_view.h"
 
-#include "backup_list_model.h"
+#include "backup_list/backup_list_model.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failure_announcer.h"
+#include "shell_ui/failure_announcer.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "refusals.h"
+#include "backup_list/refusals.h"
 
 #include <QHash>
 #include <QObject>
