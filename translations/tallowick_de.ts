@@ -91,6 +91,18 @@
         <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
         <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
     </message>
+    <message>
+        <source>Versions...</source>
+        <translation>Sicherungen...</translation>
+    </message>
+    <message>
+        <source>Show Backup Folder</source>
+        <translation>Sicherungsordner zeigen</translation>
+    </message>
+    <message>
+        <source>Remove From List</source>
+        <translation>Aus der Liste entfernen</translation>
+    </message>
 </context>
 <context>
     <name>BackupNow</name>
@@ -716,6 +728,18 @@ Zip-Sicherungen und das Verlaufsprotokoll bleiben ausgeschaltet, bis das behoben
 Click on the blue &apos;Q&apos; icon (Q for Quennel) to bring the software back.</source>
         <translation>wurde in den Infobereich minimiert.<byte value="xd"/>
 Klicken Sie auf das blaue „Q“-Symbol (Q für Quennel), um das Programm zurückzuholen.</translation>
+    </message>
+    <message>
+        <source>No backup folder is chosen.</source>
+        <translation>Es ist kein Sicherungsordner gewählt.</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 does not exist.</source>
+        <translation>Den Sicherungsordner %1 gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>No application opens the folder %1.</source>
+        <translation>Kein Programm öffnet den Ordner %1.</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "app/termination_signals.h"
 #include "backup/backup_runner.h"
 #include "backup/shown_reason.h"
+#include "backup/ui/versions_window.h"
 #include "backup/work_folder.h"
 #include "backup_list/backup_list_model.h"
 #include "backup_list/sample_files.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -104,6 +106,11 @@ MainWindow::MainWindow(Dialogs* dialogs, FailureReporter* reporter, QWidget* par
         new BackupListController({ui->backupList, ui->addFilesButton, ui->addFolderButton,
                                   ui->clearListButton, ui->loadSamplesButton},
                                  *m_list, services, this);
+
+    connect(m_listController, &BackupListController::versionsRequested, this,
+            &MainWindow::showVersions);
+    connect(m_listController, &BackupListController::showBackupFolderRequested, this,
+            &MainWindow::showBackupFolderOf);
 
     // The window first: a tray host that hangs on the session bus would hold it back.
     m_tray->holdBackUntilPainted(*this);
@@ -210,6 +217,36 @@ BackupOptions MainWindow::runOptions() const {
     options.historyLogPath = m_environment.historyLogPath;
     options.locale = QLocale(); // the system's, unless the program chose another
     return options;
+}
+
+void MainWindow::showVersions(const QString& entry) {
+    QPointer<VersionsWindow>& window = m_versionWindows[entry];
+    if (!window) {
+        window = new VersionsWindow(
+            entry, [this] { return runOptions(); }, *m_runner, m_dialogs, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindow::showBackupFolderOf(const QString& entry) {
+    const BackupOptions options = runOptions();
+    const QString folder =
+        options.usesFixedFolder() ? options.destinationFolder : QFileInfo(entry).absolutePath();
+    if (folder.trimmed().isEmpty()) {
+        m_dialogs.showMessage(tr("No backup folder is chosen."), ApplicationTitle());
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        m_dialogs.showMessage(
+            tr("The backup folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)),
+            ApplicationTitle());
+        return;
+    }
+    m_dialogs.openInDesktop(
+        folder, tr("No application opens the folder %1.").arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::showTemporaryFolderProblem(const QString& problem) {

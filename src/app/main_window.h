@@ -3,6 +3,8 @@
 #include "backup/backup_options.h"
 #include "core/run_environment.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,6 +28,7 @@ class SchedulerController;
 class SettingsStore;
 class StoredOptions;
 class TrayIcon;
+class VersionsWindow;
 
 // The main window and the program's composition root: it builds the window, creates one
 // controller per subsystem, and runs the start-up and close sequences in their fixed order.
@@ -72,6 +75,10 @@ private:
     void showTemporaryFolderProblem(const QString& problem);
     // What the next run would be given: the list, the options and the folder as shown now.
     BackupOptions runOptions() const;
+    // The versions window of entry, one per entry.
+    void showVersions(const QString& entry);
+    // The folder entry's backups go to, in the desktop's file manager.
+    void showBackupFolderOf(const QString& entry);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -92,6 +99,7 @@ private:
     BackupFolderField* m_folderField = nullptr;
     BackupListController* m_listController = nullptr;
     RunEnvironment m_environment;
+    QHash<QString, QPointer<VersionsWindow>> m_versionWindows;
     bool m_hiddenToTray = false;
     bool m_closing = false;
     bool m_closed = false;

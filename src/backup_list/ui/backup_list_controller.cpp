@@ -56,6 +56,14 @@ BackupListController::BackupListController(const Controls& controls, BackupListM
     connect(m_view, &BackupListView::pathsDropped, this, &BackupListController::addDropped);
     connect(m_view, &BackupListView::removeSelectedRequested, this,
             &BackupListController::removeSelected);
+    connect(m_view, &BackupListView::versionsRequested, this, [this] {
+        if (const QString entry = selectedEntry(); !entry.isEmpty())
+            Q_EMIT versionsRequested(entry);
+    });
+    connect(m_view, &BackupListView::showBackupFolderRequested, this, [this] {
+        if (const QString entry = selectedEntry(); !entry.isEmpty())
+            Q_EMIT showBackupFolderRequested(entry);
+    });
 
     connect(m_scanner, &FolderScanner::pathsFound, this, &BackupListController::addFound);
     connect(m_scanner, &FolderScanner::failureFound, this,
@@ -181,6 +189,13 @@ void BackupListController::loadSamples() {
 
 void BackupListController::addDropped(const QStringList& paths) {
     m_jobs.insert(m_scanner->scanDroppedItems(paths), Job{});
+}
+
+QString BackupListController::selectedEntry() const {
+    if (!m_view)
+        return {};
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    return selected.isEmpty() ? QString() : m_list.entries().value(selected.first().row());
 }
 
 void BackupListController::removeSelected() {

@@ -52,6 +52,9 @@ public:
 Q_SIGNALS:
     // A folder scan or a drop has put its last entry into the list.
     void scanFinished();
+    // The list asks for the versions of entry, or to show where its backups go.
+    void versionsRequested(const QString& entry);
+    void showBackupFolderRequested(const QString& entry);
 
 private:
     struct Job {
@@ -62,6 +65,8 @@ private:
     void addFound(int job, const QStringList& paths);
     void finishJob(int job, const QStringList& badNames);
     void showRefusals(const Refusals& refused);
+    // The selected entry; empty when none is.
+    QString selectedEntry() const;
 
     QPointer<BackupListView> m_view;
     BackupListModel& m_list;

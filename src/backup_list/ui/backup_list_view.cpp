@@ -3,8 +3,11 @@
 #include "backup_list/backup_list_model.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -136,5 +139,51 @@ void BackupListView::keyPressEvent(QKeyEvent* event) {
         Q_EMIT removeSelectedRequested();
         return;
     }
+    if (event->key() == Qt::Key_V &&
+        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (selectionModel()->hasSelection())
+            Q_EMIT versionsRequested();
+        return;
+    }
+    // The menu key reaches contextMenuEvent by itself; Shift+F10 is its other key.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QRect current = visualRect(currentIndex());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, current.center(),
+                               viewport()->mapToGlobal(current.center()));
+        contextMenuEvent(&menu);
+        return;
+    }
     QTreeView::keyPressEvent(event);
+}
+
+void BackupListView::contextMenuEvent(QContextMenuEvent* event) {
+    // A click on a row selects it first; from the keyboard the selection stays.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex clicked = indexAt(event->pos());
+        if (clicked.isValid())
+            setCurrentIndex(clicked);
+    }
+    event->accept();
+    // Some platforms send their own menu event for a key this view has already answered.
+    if (m_menu && m_menu->isVisible())
+        return;
+    const bool selected = selectionModel()->hasSelection();
+    // Not exec(): its loop of its own would let any handler run inside this one.
+    auto* menu = new QMenu(this);
+    m_menu = menu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* versions =
+        menu->addAction(tr("Versions..."), this, &BackupListView::versionsRequested);
+    versions->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    menu->addAction(tr("Show Backup Folder"), this, &BackupListView::showBackupFolderRequested);
+    menu->addSeparator();
+    QAction* remove =
+        menu->addAction(tr("Remove From List"), this, &BackupListView::removeSelectedRequested);
+    remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction* action : menu->actions())
+        action->setEnabled(selected);
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()
+                          ? viewport()->mapToGlobal(visualRect(currentIndex()).bottomLeft())
+                          : event->globalPos();
+    menu->popup(at);
 }
