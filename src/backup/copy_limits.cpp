@@ -1,13 +1,22 @@
 #include "copy_limits.h"
 
 #include "core/failure.h"
+#include "core/path_routines.h"
 #include "file_copy.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
+
+bool LimitsApply(const BackupOptions& options) {
+    return options.stamp && options.stampForm != StampForm::None && options.limits.any() &&
+           options.destination != DestinationChoice::None;
+}
 
 namespace {
 // A time as a clock on the wall shows it, as stamps are written: no time zone to look up for
@@ -121,4 +130,88 @@ QString RemovalLine(const QString& name, const QString& now, const CopyLimits& l
         kept.append(countOf(limits.days, "day", "days"));
     return name % QStringLiteral(" was deleted at ") % now % QStringLiteral(" (keeping ") %
            kept.join(QStringLiteral(" / ")) % u')';
+}
+
+bool ListedFiles::lists(const QString& path) const {
+    return paths.contains(path) || paths.contains(QDir::cleanPath(path));
+}
+
+ListedFiles ListedFilesOf(const QStringList& entries, bool oneFolder) {
+    ListedFiles listed{entries, oneFolder, {}, {}};
+    listed.paths.reserve(entries.size());
+    QHash<QString, QString> sourceOfName;
+    for (const QString& entry : entries) {
+        listed.paths.insert(entry);
+        if (!oneFolder)
+            continue;
+        const QString name = FileNameOf(entry);
+        const auto known = sourceOfName.constFind(name);
+        if (known == sourceOfName.cend())
+            sourceOfName.insert(name, entry);
+        else if (QDir::cleanPath(*known) != QDir::cleanPath(entry))
+            listed.sharedNames.insert(name);
+    }
+    return listed;
+}
+
+PruneChoice ChooseRemovalsAmong(const BackupFolder& folder, QList<NamedBackup> backups,
+                                const QString& newest, const ListedFiles& listed,
+                                const CopyLimits& limits, const QDateTime& now) {
+    backups.removeIf([&](const NamedBackup& backup) {
+        return backup.name != newest && listed.lists(folder.pathOf(backup));
+    });
+    return ChooseRemovals(backups, newest, limits, now);
+}
+
+RemovalForecast ForecastRemovals(const BackupOptions& options, const QDateTime& now) {
+    RemovalForecast forecast;
+    if (!LimitsApply(options))
+        return forecast;
+    const BackupNameReader names(options.locale);
+    QHash<QString, std::optional<BackupFolder>> folders;
+    const auto folderAt = [&](const QString& folder) -> const BackupFolder* {
+        auto known = folders.find(folder);
+        if (known == folders.end()) {
+            std::optional<BackupFolder> read;
+            try {
+                read.emplace(folder, names);
+            } catch (const Failure&) {
+                // Counts nothing.
+            }
+            known = folders.insert(folder, std::move(read));
+        }
+        return known->has_value() ? &known->value() : nullptr;
+    };
+    const QString fixedFolder = EnsureTrailingSeparator(options.destinationFolder);
+    const ListedFiles listed =
+        ListedFilesOf(options.entries, options.destination == DestinationChoice::FixedFolder);
+    if (options.zipMode) {
+        if (const BackupFolder* backups = folderAt(fixedFolder))
+            forecast.backups = static_cast<int>(
+                ChooseRemovalsAmong(*backups, backups->archives(), {}, listed, options.limits, now)
+                    .remove.size());
+        return forecast;
+    }
+    QSet<QString> counted;
+    for (const QString& entry : options.entries) {
+        const QString name = FileNameOf(entry);
+        const QString folder = options.destination == DestinationChoice::FixedFolder
+                                   ? fixedFolder
+                                   : entry.left(entry.size() - name.size());
+        const qsizetype known = counted.size();
+        counted.insert(folder + name);
+        if (counted.size() == known || name.isEmpty() || listed.sharedNames.contains(name))
+            continue;
+        const BackupFolder* backups = folderAt(folder);
+        if (!backups)
+            continue;
+        const qsizetype removed =
+            ChooseRemovalsAmong(*backups, backups->copiesOf(name), {}, listed, options.limits, now)
+                .remove.size();
+        if (removed > 0) {
+            forecast.backups += static_cast<int>(removed);
+            ++forecast.files;
+        }
+    }
+    return forecast;
 }

@@ -5,8 +5,12 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+// Whether a run with options prunes: the limits apply only to stamped backups.
+bool LimitsApply(const BackupOptions& options);
 
 // What the limits do at now with the stamped backups of one file, or with the stamped archives.
 // Plain names ("<name> Backup.<ext>", "Backup.zip") are never removed and do not count. The
@@ -47,3 +51,30 @@ PruneOutcome PruneBackups(const BackupFolder& folder, const QList<NamedBackup>& 
 
 // The history line of a removal: "<name> was deleted at <now> (keeping 5 copies / 30 days)".
 QString RemovalLine(const QString& name, const QString& now, const CopyLimits& limits);
+
+// The listed files as pruning looks at them.
+struct ListedFiles {
+    QStringList entries;
+    bool oneFolder = false; // all backups go into one folder
+    QSet<QString> paths;    // as listed: a listed file is never another's copy
+    // With one folder: names of more than one listed file, whose copies cannot be told apart.
+    QSet<QString> sharedNames;
+
+    // Whether path (of a backup in folder) is a listed file.
+    bool lists(const QString& path) const;
+};
+ListedFiles ListedFilesOf(const QStringList& entries, bool oneFolder);
+
+// ChooseRemovals over backups in folder, of which a listed file is never one to remove.
+PruneChoice ChooseRemovalsAmong(const BackupFolder& folder, QList<NamedBackup> backups,
+                                const QString& newest, const ListedFiles& listed,
+                                const CopyLimits& limits, const QDateTime& now);
+
+// What the limits in options would delete at now from the backups there are: how many copies
+// of how many listed files (in zip mode: how many stamped archives, and no files), by the rule
+// the runs apply. A folder that cannot be read counts nothing.
+struct RemovalForecast {
+    int backups = 0;
+    int files = 0;
+};
+RemovalForecast ForecastRemovals(const BackupOptions& options, const QDateTime& now);

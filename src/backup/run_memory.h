@@ -2,6 +2,7 @@
 
 #include "backup_folder.h"
 #include "backup_options.h"
+#include "copy_limits.h"
 #include "file_copy.h"
 
 #include <QElapsedTimer>
@@ -34,15 +35,6 @@ struct PrunedFolder {
     BackupFolder backups;
     FileState state; // the folder's own, when the last run that pruned in it ended
     QElapsedTimer read;
-};
-
-// The listed files as pruning looks at them, for as long as the list stays.
-struct ListedFiles {
-    QStringList entries;
-    bool oneFolder = false; // all backups go into one folder
-    QSet<QString> paths;    // as listed: a listed file is never another's copy
-    // With one folder: names of more than one listed file, whose copies cannot be told apart.
-    QSet<QString> sharedNames;
 };
 
 // What the runs of one process remember of what they made, so that a later run can leave

@@ -18,10 +18,6 @@ namespace {
 // have changed it within the resolution of its times.
 constexpr qint64 kLongestTrustMsecs = 60 * 60 * 1000;
 
-bool limitsApply(const BackupOptions& options) {
-    return options.stamp && options.stampForm != StampForm::None && options.limits.any();
-}
-
 QList<NamedBackup> without(QList<NamedBackup> backups, const QStringList& names) {
     if (names.isEmpty())
         return backups;
@@ -34,7 +30,7 @@ QList<NamedBackup> without(QList<NamedBackup> backups, const QStringList& names)
 RunPruning::RunPruning(RunContext& run)
     : m_run(run)
     , m_names(run.options.locale)
-    , m_active(limitsApply(run.options))
+    , m_active(LimitsApply(run.options))
     , m_limitsChanged(!run.options.memory ||
                       run.options.memory->prunedWith != std::optional(run.options.limits))
     , m_known(run.options.memory ? &run.options.memory->prunedFolders : nullptr) {}
@@ -87,22 +83,8 @@ const ListedFiles& RunPruning::listed() {
     const bool oneFolder = m_run.options.destination == DestinationChoice::FixedFolder;
     std::optional<ListedFiles>& listed =
         m_run.options.memory ? m_run.options.memory->listedFiles : m_ownListed;
-    if (!listed || listed->entries != entries || listed->oneFolder != oneFolder) {
-        listed.emplace(ListedFiles{entries, oneFolder, {}, {}});
-        listed->paths.reserve(entries.size());
-        QHash<QString, QString> sourceOfName;
-        for (const QString& entry : entries) {
-            listed->paths.insert(entry);
-            if (!oneFolder)
-                continue;
-            const QString name = FileNameOf(entry);
-            const auto known = sourceOfName.constFind(name);
-            if (known == sourceOfName.cend())
-                sourceOfName.insert(name, entry);
-            else if (QDir::cleanPath(*known) != QDir::cleanPath(entry))
-                listed->sharedNames.insert(name);
-        }
-    }
+    if (!listed || listed->entries != entries || listed->oneFolder != oneFolder)
+        listed = ListedFilesOf(entries, oneFolder);
     m_listed = &*listed;
     return *m_listed;
 }
@@ -196,16 +178,8 @@ QList<NamedBackup> RunPruning::prune(const BackupFolder& folder, const QString& 
         else if (const auto archive = m_names.readArchiveName(newest))
             backups.append(NamedBackup{newest, *archive});
     }
-    const QSet<QString>& paths = listed().paths;
-    QList<NamedBackup> candidates = backups;
-    candidates.removeIf([&](const NamedBackup& backup) {
-        if (backup.name == newest)
-            return false;
-        const QString path = folder.pathOf(backup);
-        return paths.contains(path) || paths.contains(QDir::cleanPath(path));
-    });
-    const PruneChoice choice =
-        ChooseRemovals(candidates, newest, m_run.options.limits, m_run.options.clock());
+    const PruneChoice choice = ChooseRemovalsAmong(folder, backups, newest, listed(),
+                                                   m_run.options.limits, m_run.options.clock());
     if (choice.farFuture) {
         const QString what = fileName.isEmpty() ? QStringLiteral("Archives")
                                                 : QStringLiteral("Copies of ") % fileName;

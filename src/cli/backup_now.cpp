@@ -64,7 +64,10 @@ int BackupNow(QTextStream& out, QTextStream& errors) {
         settings.emplace();
         if (const QString problem = settings->startUpProblem(); !problem.isEmpty())
             errors << problem << Qt::endl;
-        options = StoredRunOptions(*settings);
+        QStringList notices;
+        options = StoredRunOptions(*settings, &notices);
+        for (const QString& notice : std::as_const(notices))
+            errors << notice << Qt::endl;
     } catch (const Failure& failure) {
         errors << failure.description() << Qt::endl;
         return ExitUsageError;

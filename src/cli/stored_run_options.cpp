@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-BackupOptions StoredRunOptions(SettingsStore& settings) {
+BackupOptions StoredRunOptions(SettingsStore& settings, QStringList* notices) {
     StoredOptions stored(settings);
     stored.loadStoredValues();
     if (const QList<StoredOptions::Problem> problems = stored.runProblems(); !problems.isEmpty()) {
@@ -18,6 +18,10 @@ BackupOptions StoredRunOptions(SettingsStore& settings) {
         throw Failure(QCoreApplication::translate("StoredRunOptions",
                                                   "The stored setting \"%1\" cannot be used: %2")
                           .arg(problem.setting.key, problem.description));
+    }
+    if (notices) {
+        for (const StoredOptions::Problem& problem : stored.limitProblems())
+            notices->append(problem.description);
     }
     BackupOptions options = stored.runOptions();
     BackupListModel list;

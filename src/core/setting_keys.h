@@ -32,4 +32,8 @@ inline const Setting Snapshot{QStringLiteral("Snapshot"), {}}; // the sample fil
 // The backup folder, when at the last run that reached it it was a drive's own file system;
 // empty when it lay on the file system above it. A run then waits while it is not mounted.
 inline const Setting MountedPath{QStringLiteral("MountedPath"), {}};
+// At most this many stamped copies of each file (or stamped archives) are kept; 0: no limit.
+inline const Setting KeepCopies{QStringLiteral("KeepCopies"), QStringLiteral("0")};
+// Stamped copies older than this many days are deleted; 0: no limit.
+inline const Setting KeepDays{QStringLiteral("KeepDays"), QStringLiteral("0")};
 } // namespace Settings

@@ -99,6 +99,25 @@ void StoredOptions::loadStoredValues() {
     m_startInTray = m_settings.read(Settings::StartInTray) == kOn;
     m_watchChanges = m_settings.read(Settings::OnChange) == kOn;
     m_mountRecord = m_settings.read(Settings::MountedPath);
+
+    // A limit that cannot be read deletes nothing.
+    const auto limit = [this](const Setting& setting, int most) {
+        QString reason;
+        try {
+            const int value = toWholeNumber(m_settings.read(setting));
+            if (value >= 0 && value <= most)
+                return value;
+            reason = tr("%1 is outside 0 to %2").arg(value).arg(most);
+        } catch (const Failure& failure) {
+            reason = failure.description();
+        }
+        noteProblem(
+            setting,
+            tr("The stored setting \"%1\" is read as 0, no limit: %2").arg(setting.key, reason));
+        return 0;
+    };
+    m_copyLimits.copies = limit(Settings::KeepCopies, kMostCopies);
+    m_copyLimits.days = limit(Settings::KeepDays, kMostDays);
 }
 
 void StoredOptions::requireUsable(const Setting& setting) const {
@@ -110,6 +129,15 @@ QList<StoredOptions::Problem> StoredOptions::runProblems() const {
     QList<Problem> problems;
     for (const Setting& setting :
          {Settings::Path, Settings::WhereOption, Settings::BackupOption, Settings::ZipMode}) {
+        if (const auto problem = m_problems.constFind(setting.key); problem != m_problems.cend())
+            problems.append({setting, *problem});
+    }
+    return problems;
+}
+
+QList<StoredOptions::Problem> StoredOptions::limitProblems() const {
+    QList<Problem> problems;
+    for (const Setting& setting : {Settings::KeepCopies, Settings::KeepDays}) {
         if (const auto problem = m_problems.constFind(setting.key); problem != m_problems.cend())
             problems.append({setting, *problem});
     }
@@ -191,6 +219,17 @@ void StoredOptions::setMountRecord(const QString& record) {
            &StoredOptions::mountRecordChanged);
 }
 
+void StoredOptions::setCopyLimits(const CopyLimits& limits) {
+    const bool moved = m_copyLimits != limits;
+    m_copyLimits = limits;
+    m_problems.remove(Settings::KeepCopies.key);
+    m_problems.remove(Settings::KeepDays.key);
+    if (moved)
+        Q_EMIT copyLimitsChanged(limits);
+    m_settings.write(Settings::KeepCopies, QString::number(limits.copies));
+    m_settings.write(Settings::KeepDays, QString::number(limits.days));
+}
+
 BackupOptions StoredOptions::runOptions() const {
     BackupOptions options;
     options.zipMode = m_zipMode;
@@ -199,5 +238,6 @@ BackupOptions StoredOptions::runOptions() const {
     options.stampForm = m_stampForm;
     options.destinationFolder = m_backupFolder;
     options.mountRecord = m_mountRecord;
+    options.limits = m_copyLimits;
     return options;
 }

@@ -36,6 +36,8 @@ public:
     void requireUsable(const Setting& setting) const;
     // The problems of the options a backup run uses, in the order the start-up reports them.
     QList<Problem> runProblems() const;
+    // The problems of the limits on copies: each reads as no limit, and a run goes ahead.
+    QList<Problem> limitProblems() const;
 
     DestinationChoice destination() const { return m_destination; }
     // As the person gave it; empty when the stored one could not be used.
@@ -52,6 +54,10 @@ public:
     bool watchChanges() const { return m_watchChanges; }
     // What the last run that reached the backup folder found of it (a run's MountRecord).
     QString mountRecord() const { return m_mountRecord; }
+    // The limits on stamped copies; a stored value that cannot be used reads as no limit.
+    CopyLimits copyLimits() const { return m_copyLimits; }
+    static constexpr int kMostCopies = 9999;
+    static constexpr int kMostDays = 3650;
 
     // Each setter stores the value at once, also when it is the one in use, and signals when
     // it changed. When the store cannot be written it throws Failure; the value is in use all
@@ -68,6 +74,7 @@ public:
     void setStartInTray(bool on);
     void setWatchChanges(bool on);
     void setMountRecord(const QString& record);
+    void setCopyLimits(const CopyLimits& limits);
 
     // The run's choices as they stand; the caller adds the list and the run's surroundings.
     BackupOptions runOptions() const;
@@ -84,6 +91,7 @@ Q_SIGNALS:
     void startInTrayChanged(bool on);
     void watchChangesChanged(bool on);
     void mountRecordChanged(const QString& record);
+    void copyLimitsChanged(const CopyLimits& limits);
 
 private:
     // Sets member to value and stores text under setting; emits changed(value) when it moved.
@@ -105,4 +113,5 @@ private:
     bool m_startInTray = false;
     bool m_watchChanges = false;
     QString m_mountRecord;
+    CopyLimits m_copyLimits;
 };

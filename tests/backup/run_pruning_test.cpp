@@ -1,3 +1,4 @@
+#include "backup/copy_limits.h"
 #include "backup/run_memory.h"
 #include "backup_test_support.h"
 
@@ -362,4 +363,42 @@ TEST_F(RunPruningTest, RunWithoutMemoryPrunesUnchangedFiles) {
     EXPECT_EQ(run(o).status, kComplete);
     EXPECT_EQ(namesIn("dest"), sorted({newest, old.at(0)}));
     EXPECT_EQ(historyLines().filter(" was backup saved at ").size(), 1);
+}
+
+// What the question before a tighter limit counts is what the next run deletes: not the copies
+// of names several listed files share, nor a listed file, nor the newest.
+TEST_F(RunPruningTest, ForecastCountsWhatARunDeletes) {
+    BackupOptions o = options();
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    o.entries = {source("a.txt", "a"), source("b.txt", "b"), source("x/c.txt", "cx"),
+                 source("y/c.txt", "cy")};
+    for (const QString& entry : o.entries) {
+        setModified(entry, kOld);
+        letSettle({entry});
+    }
+    EXPECT_EQ(run(o).status, kComplete);
+    const QString listedCopy = copyName("b.txt", StampForm::DateAndTime, 5);
+    files("dest", {copyName("a.txt", StampForm::DateAndTime, 1),
+                   copyName("a.txt", StampForm::DateAndTime, 2),
+                   copyName("a.txt", StampForm::DateAndTime, 3),
+                   copyName("c.txt", StampForm::DateAndTime, 1), listedCopy});
+    o.entries.append(path("dest/" + listedCopy));
+    o.limits = {2, 0};
+    const RemovalForecast forecast = ForecastRemovals(o, kNow);
+    EXPECT_EQ(forecast.backups, 2);
+    EXPECT_EQ(forecast.files, 1);
+    EXPECT_EQ(ForecastRemovals(o, kNow.addDays(-1)).backups, 0); // every stamp ahead: kept
+
+    EXPECT_EQ(run(o).problems, 0);
+    EXPECT_EQ(historyLines().filter(" was deleted at ").size(), forecast.backups);
+
+    o.zipMode = true;
+    for (const int hoursAgo : {1, 2, 3})
+        files("dest", {ArchiveFileName(true, StampForm::DateAndTime, kNow.addSecs(-hoursAgo * 3600),
+                                       kEnglish)});
+    files("dest", {"Backup.zip"});
+    EXPECT_EQ(ForecastRemovals(o, kNow).backups, 1); // the oldest of three archives
+    o.stamp = false;
+    EXPECT_EQ(ForecastRemovals(o, kNow).backups, 0);
 }

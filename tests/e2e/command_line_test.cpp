@@ -1,3 +1,4 @@
+#include "backup/naming.h"
 #include "core/path_routines.h"
 #include "core/settings_store.h"
 #include "scenario_support.h"
@@ -443,4 +444,39 @@ TEST_F(CommandLineTest, BadVersionRequests) {
     }
     EXPECT_EQ(QDir(work()).entryList(QDir::Files),
               QStringList({"notes.txt", "notes.txt Backup.txt"}));
+}
+
+// A run from the command line keeps the stored number of copies of the file it backed up, and
+// a stored limit it cannot read deletes nothing.
+TEST_F(CommandLineTest, BackupNowKeepsTheStoredNumberOfCopies) {
+    const QString file = work() + "/a.txt";
+    writeFile(file, "first");
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto plant = [&](const QString& name, int hoursAgo) {
+        const QString copy =
+            BackupFileName(name, true, StampForm::DateAndTime, now.addSecs(-3600 * hoursAgo),
+                           QLocale(QLocale::English));
+        writeFile(work() + "/" + copy, "old");
+        return copy;
+    };
+    const QStringList planted = {plant("a.txt", 1), plant("a.txt", 2), plant("a.txt", 3)};
+    const QString other = plant("other.txt", 5);
+    store({{"Files", file + ";"}, {"Backup Option", "1"}, {"KeepCopies", "2"}});
+
+    const Finished limited = run({"--backup-now"});
+    EXPECT_EQ(limited.exitCode, 0) << limited.out.toStdString() << limited.err.toStdString();
+    EXPECT_EQ(limited.err, "");
+    QStringList left = QDir(work()).entryList(QDir::Files);
+    EXPECT_EQ(left.size(), 4) << left.join(", ").toStdString(); // a.txt, 2 copies, other's
+    EXPECT_TRUE(left.contains(planted.at(0)) && left.contains(other));
+    EXPECT_EQ(HistoryLines(temp()).filter(" was deleted at ").size(), 2);
+
+    store({{"KeepCopies", "lots"}});
+    writeFile(file, "second");
+    const Finished unreadable = run({"--backup-now"});
+    EXPECT_EQ(unreadable.exitCode, 0) << unreadable.out.toStdString();
+    EXPECT_EQ(Lines(unreadable.err).size(), 1) << unreadable.err.toStdString();
+    EXPECT_TRUE(unreadable.err.contains("\"KeepCopies\"")) << unreadable.err.toStdString();
+    left = QDir(work()).entryList(QDir::Files);
+    EXPECT_EQ(left.size(), 5) << left.join(", ").toStdString();
 }

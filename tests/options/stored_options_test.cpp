@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -48,6 +49,7 @@ struct Expected {
     bool startAtLogOn = false;
     bool startInTray = false;
     bool watchChanges = false;
+    CopyLimits limits;
     QStringList problems;
 };
 
@@ -122,6 +124,21 @@ std::vector<Case> Cases() {
              e.autoBackup = std::nullopt;
              e.problems = {"OftenIndex"};
          })},
+        {"the limits on copies as stored",
+         {{"KeepCopies", "9999"}, {"KeepDays", "30"}},
+         with([](Expected& e) {
+             e.limits = {9999, 30};
+         })},
+        {"limits that are no number, negative or huge delete nothing",
+         {{"KeepCopies", "five"}, {"KeepDays", "-1"}},
+         with([](Expected& e) {
+             e.problems = {"KeepCopies", "KeepDays"};
+         })},
+        {"limits past the most the window offers",
+         {{"KeepCopies", "10000"}, {"KeepDays", "99999"}},
+         with([](Expected& e) {
+             e.problems = {"KeepCopies", "KeepDays"};
+         })},
         {"an empty folder stays empty", {{"Path", ""}}, with([](Expected& e) {
              e.backupFolder = "";
          })},
@@ -138,7 +155,7 @@ void ExpectProblems(const StoredOptions& options, const QStringList& problems) {
     for (const Setting& setting :
          {Settings::Path, Settings::OftenIndex, Settings::StartStopState, Settings::WhereOption,
           Settings::BackupOption, Settings::ZipMode, Settings::IncludeDate, Settings::StartAtLogOn,
-          Settings::StartInTray}) {
+          Settings::StartInTray, Settings::KeepCopies, Settings::KeepDays}) {
         if (problems.contains(setting.key)) {
             EXPECT_THROW(options.requireUsable(setting), Failure) << setting.key.toStdString();
         } else {
@@ -170,16 +187,28 @@ TEST(StoredOptionsTest, TheOptionsTheCommandLineAndTheWindowReadEveryValueAlike)
         EXPECT_EQ(options.startAtLogOn(), e.startAtLogOn);
         EXPECT_EQ(options.startInTray(), e.startInTray);
         EXPECT_EQ(options.watchChanges(), e.watchChanges);
+        EXPECT_EQ(options.copyLimits(), e.limits);
         ExpectProblems(options, e.problems);
 
         const BackupOptions run = options.runOptions();
+        EXPECT_EQ(run.limits, e.limits);
         const bool runProblem = !options.runProblems().isEmpty();
-        // The run does not use the interval.
-        EXPECT_EQ(runProblem, std::any_of(e.problems.cbegin(), e.problems.cend(),
-                                          [](const QString& key) { return key != "OftenIndex"; }));
+        // The run does not use the interval; a limit it cannot read is none.
+        const QStringList limitProblems =
+            e.problems.filter(QRegularExpression("^(KeepCopies|KeepDays)$"));
+        EXPECT_EQ(runProblem,
+                  std::any_of(e.problems.cbegin(), e.problems.cend(), [&](const QString& key) {
+                      return key != "OftenIndex" && !limitProblems.contains(key);
+                  }));
         try {
-            const BackupOptions fromCommandLine = StoredRunOptions(store);
+            QStringList notices;
+            const BackupOptions fromCommandLine = StoredRunOptions(store, &notices);
             EXPECT_FALSE(runProblem);
+            ASSERT_EQ(notices.size(), limitProblems.size());
+            for (qsizetype i = 0; i < notices.size(); ++i)
+                EXPECT_TRUE(notices.at(i).contains('"' + limitProblems.at(i) + '"'))
+                    << notices.at(i).toStdString();
+            EXPECT_EQ(fromCommandLine.limits, run.limits);
             EXPECT_EQ(fromCommandLine.destination, run.destination);
             EXPECT_EQ(fromCommandLine.stampForm, run.stampForm);
             EXPECT_EQ(fromCommandLine.zipMode, run.zipMode);
@@ -220,6 +249,13 @@ TEST(StoredOptionsTest, TheOptionsTheCommandLineAndTheWindowReadEveryValueAlike)
         EXPECT_EQ(window.findChild<QPushButton*>("PushButton5")->text(),
                   e.autoBackup == true ? "Turn Off Auto Backup" : "Turn On Auto Backup");
         EXPECT_EQ(reporter.reports.size(), e.problems.size());
+        for (const QString& key : limitProblems)
+            EXPECT_EQ(std::count_if(reporter.reports.cbegin(), reporter.reports.cend(),
+                                    [&](const FailureReport& report) {
+                                        return report.description.contains('"' + key + '"');
+                                    }),
+                      1)
+                << key.toStdString();
         window.testSeam().runner.waitForFinished(10000);
     }
 }
@@ -233,6 +269,7 @@ TEST(StoredOptionsTest, EachChangeIsStoredAtOnceAndToldWhenItChangedTheValue) {
     options.loadStoredValues();
     QSignalSpy destination(&options, &StoredOptions::destinationChanged);
     QSignalSpy interval(&options, &StoredOptions::intervalIndexChanged);
+    QSignalSpy limits(&options, &StoredOptions::copyLimitsChanged);
 
     struct Step {
         const char* name;
@@ -254,6 +291,21 @@ TEST(StoredOptionsTest, EachChangeIsStoredAtOnceAndToldWhenItChangedTheValue) {
         {"start in the tray", [&] { options.setStartInTray(true); }, "Minimized", "On"},
         {"watching changes", [&] { options.setWatchChanges(true); }, "OnChange", "On"},
         {"the folder", [&] { options.setBackupFolder("/b/"); }, "Path", "/b/"},
+        {"the limits on copies",
+         [&] {
+             options.setCopyLimits({5, 30});
+         },
+         "KeepDays", "30"},
+        {"the same limits",
+         [&] {
+             options.setCopyLimits({5, 30});
+         },
+         "KeepCopies", "5"},
+        {"no age limit",
+         [&] {
+             options.setCopyLimits({5, 0});
+         },
+         "KeepDays", "0"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -262,6 +314,7 @@ TEST(StoredOptionsTest, EachChangeIsStoredAtOnceAndToldWhenItChangedTheValue) {
     }
     EXPECT_EQ(destination.size(), 1); // only the zip moved it
     EXPECT_EQ(interval.size(), 1);
+    EXPECT_EQ(limits.size(), 2);
     EXPECT_EQ(options.destination(), DestinationChoice::FixedFolder);
     EXPECT_FALSE(options.zipMode());
 }
