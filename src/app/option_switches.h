@@ -23,7 +23,7 @@ public:
         QCheckBox* zipSwitch;            // Check1, "Check1"
         QRadioButton* newFileChoice;     // Option3, "Backup Option" 1: date and time stamp
         QRadioButton* overwriteChoice;   // Option4, "Backup Option" 2: date-only stamp
-        QCheckBox* stampSwitch;          // Check6, "Include Date"
+        QCheckBox* stampSwitch;          // Check6, the stamp switch
         QCheckBox* startAtLogOnSwitch;   // Check4, "Windows Startup"
         QCheckBox* startInTraySwitch;    // Check8, "Minimized"
         QCheckBox* watchChangesSwitch;   // "OnChange"

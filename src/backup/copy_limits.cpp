@@ -44,9 +44,6 @@ bool isOlderThan(const NameStamp& stamp, int days, const WallTime& now) {
     return madeAt(stamp).plusDays(days) < now;
 }
 
-QString countOf(int n, const char* one, const char* many) {
-    return QString::number(n) % u' ' % QLatin1String(n == 1 ? one : many);
-}
 } // namespace
 
 BackupRemoval RemoveBackup(const QString& path) {
@@ -120,16 +117,6 @@ PruneOutcome PruneBackups(const BackupFolder& folder, const QList<NamedBackup>& 
         }
     }
     return outcome;
-}
-
-QString RemovalLine(const QString& name, const QString& now, const CopyLimits& limits) {
-    QStringList kept;
-    if (limits.copies > 0)
-        kept.append(countOf(limits.copies, "copy", "copies"));
-    if (limits.days > 0)
-        kept.append(countOf(limits.days, "day", "days"));
-    return name % QStringLiteral(" was deleted at ") % now % QStringLiteral(" (keeping ") %
-           kept.join(QStringLiteral(" / ")) % u')';
 }
 
 bool ListedFiles::lists(const QString& path) const {

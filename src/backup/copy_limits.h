@@ -49,9 +49,6 @@ struct PruneOutcome {
 PruneOutcome PruneBackups(const BackupFolder& folder, const QList<NamedBackup>& backups,
                           const QString& newest, const CopyLimits& limits, const QDateTime& now);
 
-// The history line of a removal: "<name> was deleted at <now> (keeping 5 copies / 30 days)".
-QString RemovalLine(const QString& name, const QString& now, const CopyLimits& limits);
-
 // The listed files as pruning looks at them.
 struct ListedFiles {
     QStringList entries;

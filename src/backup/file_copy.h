@@ -143,6 +143,3 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 // Removes path; a missing file is no error.
 void RemoveFileQuietly(const QString& path);
-
-// True while a process with this id runs on this machine.
-bool ProcessIsRunning(qint64 processId);

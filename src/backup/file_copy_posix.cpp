@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <set>
-#include <signal.h>
 #include <span>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -554,10 +553,4 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes) {
 
 void RemoveFileQuietly(const QString& path) {
     ::unlink(native(path).constData());
-}
-
-bool ProcessIsRunning(qint64 processId) {
-    if (processId <= 0)
-        return false;
-    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }

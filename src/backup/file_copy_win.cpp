@@ -285,14 +285,3 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes) {
 void RemoveFileQuietly(const QString& path) {
     DeleteFileW(wide(path).c_str());
 }
-
-bool ProcessIsRunning(qint64 processId) {
-    HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
-    if (!process)
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
-}

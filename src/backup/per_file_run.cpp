@@ -4,6 +4,7 @@
 #include "file_copy.h"
 #include "file_states.h"
 #include "run_context.h"
+#include "run_lines.h"
 #include "run_memory.h"
 #include "run_pruning.h"
 #include "temporary_files.h"
@@ -270,14 +271,13 @@ private:
             }
             const QString& name = entry.name;
             if (result.ok) {
-                lines.append(name % QStringLiteral(" was backup saved at ") % now);
+                lines.append(RunLine::Saved(name, now));
                 // Only once the new copy is on disk under its name.
                 m_pruning.pruneCopies(entry.folder, name, FileNameOf(result.destination), true, now,
                                       lines);
             } else {
                 ++m_run.problems;
-                lines.append(name % QStringLiteral(" was not backed up at ") % now %
-                             QStringLiteral(": ") % result.reason);
+                lines.append(RunLine::NotBackedUp(name, now, result.reason));
             }
         }
         m_copies.clear();

@@ -5,6 +5,7 @@
 #include "core/history_log.h"
 #include "core/path_routines.h"
 #include "file_copy.h"
+#include "run_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ public:
             m_copies.install(slot, original);
             m_outcome.written = original;
             if (!m_outcome.kept.isEmpty())
-                log(FileNameOf(m_outcome.kept) % QStringLiteral(" was backup saved at ") % now());
+                log(RunLine::Saved(FileNameOf(m_outcome.kept), now()));
             logRestored(FileNameOf(original));
         });
     }
@@ -224,8 +225,7 @@ private:
     }
 
     void logRestored(const QString& name) {
-        log(name % QStringLiteral(" was restored from ") % backupName(m_version) %
-            QStringLiteral(" at ") % now());
+        log(RunLine::Restored(name, backupName(m_version), now()));
     }
 
     void log(const QString& line) {

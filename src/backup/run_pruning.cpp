@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/path_routines.h"
 #include "file_states.h"
+#include "run_lines.h"
 
 #include <QDir>
 #include <QHash>
@@ -224,11 +225,10 @@ void RunPruning::removeChosen(const QString& now, QStringList& lines) {
     const CopyLimits& limits = m_run.options.limits;
     for (const Removal& removal : std::as_const(m_chosen)) {
         if (removal.done == BackupRemoval::Removed) {
-            lines.append(RemovalLine(removal.backup.name, now, limits));
+            lines.append(RunLine::Deleted(removal.backup.name, now, limits));
         } else if (!removal.done) {
             ++m_run.problems;
-            lines.append(removal.backup.name % QStringLiteral(" was not deleted at ") % now %
-                         QStringLiteral(": ") % removal.reason);
+            lines.append(RunLine::NotDeleted(removal.backup.name, now, removal.reason));
             // Still there: chosen again next time.
             if (BackupFolder* backups = listing(removal.folder, now, lines)) {
                 if (removal.fileName.isEmpty()) {

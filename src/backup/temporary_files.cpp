@@ -1,5 +1,6 @@
 #include "temporary_files.h"
 
+#include "core/platform.h"
 #include "file_copy.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "file_copy.h"
 #include "file_states.h"
 #include "run_context.h"
+#include "run_lines.h"
 #include "run_memory.h"
 #include "run_pruning.h"
 #include "temporary_files.h"
@@ -66,8 +67,7 @@ public:
         const QString problem = pack();
         if (!problem.isEmpty() && !m_run.stopped) {
             ++m_run.problems;
-            m_run.log(174, m_archiveName + QStringLiteral(" was not created at ") + m_run.now() +
-                               QStringLiteral(": ") + problem);
+            m_run.log(174, RunLine::NotCreated(m_archiveName, m_run.now(), problem));
         }
         if (m_lock.isLocked())
             m_lock.unlock();
@@ -247,8 +247,7 @@ private:
 
     void notBackedUp(const EntryResult& result) {
         ++m_run.problems;
-        m_run.log(156, FileNameOf(result.source) + QStringLiteral(" was not backed up at ") +
-                           m_run.now() + QStringLiteral(": ") + result.reason);
+        m_run.log(156, RunLine::NotBackedUp(FileNameOf(result.source), m_run.now(), result.reason));
     }
 
     void writeList(const QStringList& lines) {
@@ -317,11 +316,10 @@ private:
             return problem;
         const int step = m_options.stamp ? 170 : 174;
         if (m_warning.isEmpty()) {
-            m_run.log(step, m_archiveName + QStringLiteral(" was backup saved at ") + m_run.now());
+            m_run.log(step, RunLine::Saved(m_archiveName, m_run.now()));
         } else {
             ++m_run.problems;
-            m_run.log(step, m_archiveName + QStringLiteral(" was created with warnings at ") +
-                                m_run.now() + QStringLiteral(": ") + m_warning);
+            m_run.log(step, RunLine::CreatedWithWarnings(m_archiveName, m_run.now(), m_warning));
         }
         remember(archivePath);
         // An archive without some entry's file leaves the older ones holding it.

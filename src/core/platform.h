@@ -69,3 +69,6 @@ constexpr int kPathLimit =
 #else
     4096;
 #endif
+
+// True while a process with this id runs on this machine.
+bool ProcessIsRunning(qint64 processId);

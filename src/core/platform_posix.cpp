@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,4 +177,10 @@ int FileAttributes(const QString& path) {
     if (isLink)
         attributes |= AttrReparsePoint;
     return attributes;
+}
+
+bool ProcessIsRunning(qint64 processId) {
+    if (processId <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }

@@ -98,3 +98,14 @@ int FileAttributes(const QString& path) {
     const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()));
     return attributes == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int>(attributes);
 }
+
+bool ProcessIsRunning(qint64 processId) {
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}

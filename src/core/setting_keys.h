@@ -11,6 +11,10 @@ struct Setting {
 // Every setting the program stores. The keys are what earlier versions wrote, so they never
 // change, however little they say.
 namespace Settings {
+// The truth values of the switches' keys, compared exactly.
+inline const QString On = QStringLiteral("On");
+inline const QString Off = QStringLiteral("Off");
+
 inline const Setting Files{QStringLiteral("Files"), {}}; // the backup list
 // The backup folder; a missing key reads as the desktop folder, worked out at start-up.
 inline const Setting Path{QStringLiteral("Path"), {}};
@@ -19,15 +23,15 @@ inline const Setting LastFolderDot{QStringLiteral("LastFolderDot"),
 inline const Setting LastFolder{QStringLiteral("LastFolder"), {}}; // last folder scanned
 inline const Setting Extension{QStringLiteral("Extension"), QStringLiteral("*")};
 inline const Setting OftenIndex{QStringLiteral("OftenIndex"), QStringLiteral("6")};
-inline const Setting StartStopState{QStringLiteral("StartStopState"), QStringLiteral("On")};
+inline const Setting StartStopState{QStringLiteral("StartStopState"), On};
 inline const Setting WhereOption{QStringLiteral("WhereOption"), QStringLiteral("2")};
 inline const Setting BackupOption{QStringLiteral("Backup Option"), QStringLiteral("1")};
 inline const Setting ZipMode{QStringLiteral("Check1"), QStringLiteral("0")};
-inline const Setting IncludeDate{QStringLiteral("Include Date"), QStringLiteral("On")};
-inline const Setting StartAtLogOn{QStringLiteral("Windows Startup"), QStringLiteral("Off")};
-inline const Setting StartInTray{QStringLiteral("Minimized"), QStringLiteral("Off")};
+inline const Setting IncludeDate{QStringLiteral("Include Date"), On};
+inline const Setting StartAtLogOn{QStringLiteral("Windows Startup"), Off};
+inline const Setting StartInTray{QStringLiteral("Minimized"), Off};
 // Also back up a file shortly after it changes.
-inline const Setting OnChange{QStringLiteral("OnChange"), QStringLiteral("Off")};
+inline const Setting OnChange{QStringLiteral("OnChange"), Off};
 inline const Setting Snapshot{QStringLiteral("Snapshot"), {}}; // the sample files, recorded once
 // The backup folder, when at the last run that reached it it was a drive's own file system;
 // empty when it lay on the file system above it. A run then waits while it is not mounted.

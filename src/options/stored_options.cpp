@@ -5,12 +5,8 @@
 #include "core/settings_store.h"
 
 namespace {
-// Truth values of these keys are "On" and "Off", compared exactly.
-const QString kOn = QStringLiteral("On");
-const QString kOff = QStringLiteral("Off");
-
 QString onOff(bool on) {
-    return on ? kOn : kOff;
+    return on ? Settings::On : Settings::Off;
 }
 
 // "WhereOption" and "Backup Option" store the number of the chosen radio button.
@@ -74,9 +70,9 @@ void StoredOptions::loadStoredValues() {
     m_intervalIndex =
         number(Settings::OftenIndex, toWholeNumber(Settings::OftenIndex.defaultValue));
     const QString autoBackup = m_settings.read(Settings::StartStopState);
-    m_autoBackup = autoBackup == kOn    ? std::optional<bool>(true)
-                   : autoBackup == kOff ? std::optional<bool>(false)
-                                        : std::nullopt;
+    m_autoBackup = autoBackup == Settings::On    ? std::optional<bool>(true)
+                   : autoBackup == Settings::Off ? std::optional<bool>(false)
+                                                 : std::nullopt;
 
     switch (number(Settings::WhereOption, 0)) {
     case 1:
@@ -94,10 +90,10 @@ void StoredOptions::loadStoredValues() {
     // Whatever "WhereOption" said, a zip goes to the backup folder.
     if (m_zipMode)
         m_destination = DestinationChoice::FixedFolder;
-    m_stamp = m_settings.read(Settings::IncludeDate) == kOn;
-    m_startAtLogOn = m_settings.read(Settings::StartAtLogOn) == kOn;
-    m_startInTray = m_settings.read(Settings::StartInTray) == kOn;
-    m_watchChanges = m_settings.read(Settings::OnChange) == kOn;
+    m_stamp = m_settings.read(Settings::IncludeDate) == Settings::On;
+    m_startAtLogOn = m_settings.read(Settings::StartAtLogOn) == Settings::On;
+    m_startInTray = m_settings.read(Settings::StartInTray) == Settings::On;
+    m_watchChanges = m_settings.read(Settings::OnChange) == Settings::On;
     m_mountRecord = m_settings.read(Settings::MountedPath);
 
     // A limit that cannot be read deletes nothing.

@@ -47,7 +47,7 @@ public:
     StampForm stampForm() const { return m_stampForm; }
     // 1-based row of the interval list, as stored; the schedule checks that the row exists.
     int intervalIndex() const { return m_intervalIndex; }
-    // Empty when the stored text is neither "On" nor "Off": the switch then stays as designed.
+    // Empty when the stored text is neither truth value: the switch then stays as designed.
     std::optional<bool> autoBackup() const { return m_autoBackup; }
     bool startAtLogOn() const { return m_startAtLogOn; }
     bool startInTray() const { return m_startInTray; }

@@ -1,4 +1,5 @@
 #include "backup/copy_limits.h"
+#include "backup/run_lines.h"
 #include "backup_test_support.h"
 #include "core/failure.h"
 #include "support/failing_file_system.h"
@@ -247,7 +248,7 @@ TEST_F(CopyLimitsTest, WhatChangesAfterTheListing) {
     EXPECT_EQ(remaining().size(), 3 + kLookAlikes.size() + 2);
 }
 
-TEST(RemovalLineTest, NamesTheLimitsSet) {
+TEST(RunLineTest, NamesTheLimitsSet) {
     struct Case {
         CopyLimits limits;
         QString line;
@@ -259,7 +260,7 @@ TEST(RemovalLineTest, NamesTheLimitsSet) {
         {{1, 1}, "a.txt Dec 1 2026.txt was deleted at NOW (keeping 1 copy / 1 day)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RemovalLine("a.txt Dec 1 2026.txt", "NOW", c.limits), c.line);
+        EXPECT_EQ(RunLine::Deleted("a.txt Dec 1 2026.txt", "NOW", c.limits), c.line);
 }
 
 // Fails the 1st, 2nd, ... file-system call of a listing and its pruning, once and from then
