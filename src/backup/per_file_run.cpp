@@ -1,3 +1,5 @@
+#include "per_file_run.h"
+
 #include "backup_folder.h"
 #include "core/failure.h"
 #include "core/path_routines.h"

@@ -37,9 +37,6 @@ private:
     }
 };
 
-RunSummary RunPerFile(RunContext& run);
-RunSummary RunZip(RunContext& run);
-
 // Why path cannot be backed up ("source file not found", "not a regular file"); empty when
 // it is a regular file.
 QString SourceProblem(const QString& path);

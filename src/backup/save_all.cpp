@@ -4,7 +4,9 @@
 #include "core/failure_locations.h"
 #include "core/history_log.h"
 #include "folder_mount.h"
+#include "per_file_run.h"
 #include "run_context.h"
+#include "zip_run.h"
 
 #include <QCoreApplication>
 #include <QDir>

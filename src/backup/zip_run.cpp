@@ -1,3 +1,6 @@
+#include "zip_run.h"
+
+#include "archive_check.h"
 #include "archiver.h"
 #include "core/failure.h"
 #include "core/path_routines.h"
@@ -660,51 +663,24 @@ private:
         return outcome.result == Result::Success ? QString() : outcome.reason;
     }
 
-    // The new archive must be a readable zip holding exactly the members it was given: the
-    // gathered files, and the earlier members of entries not gathered this time. Files the
-    // archiver warned about may be missing; their entries are not backed up.
+    // The new archive must be a readable zip holding exactly the members it was given. Files
+    // the archiver warned about may be missing; their entries are not backed up.
     QString check(const QString& archiver) {
-        const QSet<QString>& previous = m_previous;
         const ArchiveListing listing = ListArchive(archiver, m_temporary, stopRequested());
         if (listing.outcome.result != Result::Success)
             return QStringLiteral("the new archive was not usable: ") + listing.outcome.reason;
-        if (holdsJustTheGathered(listing.names))
-            return {};
-        const QSet<QString> found(listing.names.cbegin(), listing.names.cend());
-        bool expected = found.size() == listing.names.size(); // no name twice
-        qsizetype entriesFound = 0; // the entries' names are all different
-        for (qsizetype i = 0; i < m_results.size(); ++i) {
-            EntryResult& result = m_results[i];
-            const QString& name = m_names.at(i);
-            if (found.contains(name)) {
-                ++entriesFound;
-            } else if (result.ok && !m_warning.isEmpty()) {
-                result.ok = false;
-                result.reason = m_warning;
-            } else if (result.ok || previous.contains(name)) {
-                expected = false;
-            }
+        ArchiveExpectation expected{m_names, {}, m_previous, !m_warning.isEmpty()};
+        expected.gathered.reserve(m_results.size());
+        for (const EntryResult& result : std::as_const(m_results))
+            expected.gathered.append(result.ok);
+        const ArchiveCheck check = CheckArchive(listing.names, expected);
+        for (const qsizetype entry : check.missing) {
+            m_results[entry].ok = false;
+            m_results[entry].reason = m_warning;
         }
-        // No member that is not an entry's.
-        expected = expected && entriesFound == found.size();
-        if (!expected)
+        if (!check.holdsWhatItShould)
             return QStringLiteral("the new archive does not hold the files it should");
         return {};
-    }
-
-    // The usual case, without building sets: the archiver keeps the list's order, so the names
-    // are those of the gathered entries in order, and no entry lost an earlier member.
-    bool holdsJustTheGathered(const QStringList& names) const {
-        qsizetype held = 0;
-        for (qsizetype i = 0; i < m_results.size(); ++i) {
-            if (!m_results.at(i).ok) {
-                if (m_previous.contains(m_names.at(i)))
-                    return false;
-            } else if (held == names.size() || names.at(held++) != m_names.at(i)) {
-                return false;
-            }
-        }
-        return held == names.size();
     }
 
     void remember(const QString& archivePath) {
