@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/step_guard.h"
-#include "save_all.h"
+#include "run_observer.h"
 
 // What the per-file and the zip run share: the guard of their numbered steps, the history
 // lines, the count of problems and the run's status text.
