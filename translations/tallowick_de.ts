@@ -92,16 +92,16 @@
         <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
     </message>
     <message>
-        <source>Versions...</source>
-        <translation>Sicherungen...</translation>
+        <source>&amp;Versions...</source>
+        <translation>&amp;Sicherungen...</translation>
     </message>
     <message>
-        <source>Show Backup Folder</source>
-        <translation>Sicherungsordner zeigen</translation>
+        <source>Show &amp;Backup Folder</source>
+        <translation>Sicherungs&amp;ordner zeigen</translation>
     </message>
     <message>
-        <source>Remove From List</source>
-        <translation>Aus der Liste entfernen</translation>
+        <source>&amp;Remove From List</source>
+        <translation>Aus der Liste &amp;entfernen</translation>
     </message>
 </context>
 <context>
@@ -1244,28 +1244,28 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
 <context>
     <name>VersionsWindow</name>
     <message>
-        <source>Open</source>
-        <translation>Öffnen</translation>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Show in &amp;Folder</source>
+        <translation>Im O&amp;rdner zeigen</translation>
     </message>
     <message>
         <source>Show in Folder</source>
         <translation>Im Ordner zeigen</translation>
     </message>
     <message>
-        <source>Restore as Copy</source>
-        <translation>Als Kopie wiederherstellen</translation>
+        <source>Restore as &amp;Copy</source>
+        <translation>Als &amp;Kopie wiederherstellen</translation>
     </message>
     <message>
-        <source>Restore Over Original...</source>
-        <translation>Über das Original wiederherstellen...</translation>
+        <source>Restore Over O&amp;riginal...</source>
+        <translation>Über das &amp;Original wiederherstellen...</translation>
     </message>
     <message>
         <source>Versions of %1</source>
         <translation>Sicherungen von %1</translation>
-    </message>
-    <message>
-        <source>Versions</source>
-        <translation>Sicherungen</translation>
     </message>
     <message>
         <source>Close</source>

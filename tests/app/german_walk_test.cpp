@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/translations.h"
 #include "backup/backup_runner.h"
+#include "backup/ui/versions_window.h"
 #include "history/history_lines.h"
 #include "history/ui/history_controller.h"
 #include "scheduler/ui/status_frame.h"
@@ -173,6 +174,25 @@ QStringList WalkTheWindow(const QString& folder) {
     walk.menu(window.testSeam().tray.contextMenu());
     walk.add(window.testSeam().tray.toolTip());
 
+    // The list's context menu, and the versions window it opens on the file just backed up.
+    auto* list = window.findChild<QAbstractItemView*>("ListView1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu) {
+        walk.menu(menu);
+        menu->actions().constFirst()->trigger();
+        menu->close();
+    }
+    if (auto* versions = window.findChild<VersionsWindow*>(); versions) {
+        QSignalSpy listed(versions, &VersionsWindow::listed);
+        EXPECT_TRUE(listed.wait(20000));
+        walk.window(versions);
+        versions->close();
+    } else {
+        ADD_FAILURE() << "no versions window from the list's context menu";
+    }
+
     const auto click = [&](const char* button) {
         DialogWalker walker(walk);
         window.findChild<QPushButton*>(button)->click();
@@ -225,10 +245,10 @@ TEST(GermanWalkTest, NoEnglishWordIsLeft) {
     // English does.
     QSet<QString> shared =
         Words(folder.path() + " " + QDir::homePath()) +
-        QSet<QString>{"tallowick", "quennel", "ablage",   "fehlt",  "txt",     "zip",
-                      "test",      "name",    "computer", "status", "man",     "readme",
-                      "usr",       "share",   "doc",      "gnu",    "general", "public",
-                      "license",   "version", "minute",   "problem"};
+        QSet<QString>{"tallowick", "quennel", "ablage",   "fehlt",   "txt",     "zip",
+                      "test",      "name",    "computer", "status",  "man",     "readme",
+                      "usr",       "share",   "doc",      "gnu",     "general", "public",
+                      "license",   "version", "minute",   "problem", "original"};
     QSet<QString> englishWords;
     for (const QString& text : english)
         englishWords += Words(text);

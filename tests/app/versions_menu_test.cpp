@@ -69,15 +69,16 @@ TEST(VersionsMenuTest, FromTheListToARestoreThatCanBeUndone) {
     QStringList entries;
     for (const QAction* action : menu->actions())
         entries.append(action->text());
-    EXPECT_EQ(entries, (QStringList{"Versions...", "Show Backup Folder", "", "Remove From List"}));
-    actionNamed(*menu, "Show Backup Folder")->trigger();
+    EXPECT_EQ(entries,
+              (QStringList{"&Versions...", "Show &Backup Folder", "", "&Remove From List"}));
+    actionNamed(*menu, "Show &Backup Folder")->trigger();
     menu->close();
     ASSERT_EQ(dialogs.ofKind("open").size(), 1);
     EXPECT_EQ(dialogs.ofKind("open").at(0).text, dest);
 
     menu = contextMenuOf(*list);
     ASSERT_TRUE(menu);
-    actionNamed(*menu, "Versions...")->trigger();
+    actionNamed(*menu, "&Versions...")->trigger();
     menu->close();
     auto* versions = window.findChild<VersionsWindow*>();
     ASSERT_TRUE(versions);
@@ -98,6 +99,13 @@ TEST(VersionsMenuTest, FromTheListToARestoreThatCanBeUndone) {
     ASSERT_EQ(table->model()->rowCount(), 2);
     EXPECT_EQ(table->model()->index(0, 3).data().toString(), outcome.kept);
     EXPECT_EQ(readFile(outcome.kept), "today's work");
+
+    // A run started in the main window lists what it backs up in the open window.
+    writeFile(file, "later work");
+    QTest::mouseClick(window.findChild<QPushButton*>("PushButton6"), Qt::LeftButton);
+    ASSERT_TRUE(listed.wait(60000));
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(readFile(table->model()->index(0, 3).data().toString()), "later work");
 
     // Ctrl+Shift+V brings the same window back, not a second one.
     versions->hide();

@@ -4,6 +4,7 @@
 #include "backup_test_support.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -144,4 +145,26 @@ TEST_F(VersionsWindowTest, ARunHoldsRestoresBackAndAddsItsVersion) {
     EXPECT_EQ(table().model()->rowCount(), 2);
     EXPECT_EQ(cell(0, 3), path("dest/report.doc Date Dec 7 2026 Time 01 05 09 PM.doc"));
     EXPECT_TRUE(m_window->findChild<QPushButton*>("restoreAsCopy")->isEnabled());
+}
+
+// A screen reader names the table after the file and each button after what it does; Tab
+// leaves the table instead of walking its cells.
+TEST_F(VersionsWindowTest, NamedForScreenReadersAndLeftWithTab) {
+    const auto name = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(&table()), "Versions of report.doc");
+    const QList<QPair<const char*, QString>> buttons = {
+        {"openVersion", "Open"},
+        {"showVersionInFolder", "Show in Folder"},
+        {"restoreAsCopy", "Restore as Copy"},
+        {"restoreOverOriginal", "Restore Over Original..."},
+        {"closeVersions", "Close"}};
+    for (const auto& [object, expected] : buttons)
+        EXPECT_EQ(name(m_window->findChild<QPushButton*>(object)), expected) << object;
+
+    table().setFocus();
+    ASSERT_EQ(m_window->focusWidget(), &table());
+    QTest::keyClick(&table(), Qt::Key_Tab);
+    EXPECT_NE(m_window->focusWidget(), &table());
 }

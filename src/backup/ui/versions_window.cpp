@@ -35,16 +35,18 @@ VersionsWindow::VersionsWindow(const QString& file, std::function<BackupOptions(
     , m_session(new VersionsSession(file, m_options(), this))
     , m_table(new QTableView(this))
     , m_status(new QLabel(this))
-    , m_open(new QPushButton(tr("Open"), this))
-    , m_showInFolder(new QPushButton(tr("Show in Folder"), this))
-    , m_restoreAsCopy(new QPushButton(tr("Restore as Copy"), this))
-    , m_restoreOver(new QPushButton(tr("Restore Over Original..."), this)) {
+    , m_open(new QPushButton(tr("&Open"), this))
+    , m_showInFolder(new QPushButton(tr("Show in &Folder"), this))
+    , m_restoreAsCopy(new QPushButton(tr("Restore as &Copy"), this))
+    , m_restoreOver(new QPushButton(tr("Restore Over O&riginal..."), this)) {
     setWindowTitle(tr("Versions of %1").arg(FileNameOf(file)));
     auto* fileLabel = new QLabel(shown(file), this);
     fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_table->setObjectName(QStringLiteral("versionsTable"));
-    m_table->setAccessibleName(tr("Versions"));
+    m_table->setAccessibleName(windowTitle());
+    // Tab leaves the table for the buttons, as it does everywhere else in the window.
+    m_table->setTabKeyNavigation(false);
     m_table->setModel(&m_session->table());
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -56,6 +58,8 @@ VersionsWindow::VersionsWindow(const QString& file, std::function<BackupOptions(
     m_status->setObjectName(QStringLiteral("versionsStatus"));
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::RichText);
+    // The link to a restored copy is reached with Tab as well.
+    m_status->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
     m_open->setObjectName(QStringLiteral("openVersion"));
     m_showInFolder->setObjectName(QStringLiteral("showVersionInFolder"));

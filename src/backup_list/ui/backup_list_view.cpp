@@ -173,12 +173,12 @@ void BackupListView::contextMenuEvent(QContextMenuEvent* event) {
     m_menu = menu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* versions =
-        menu->addAction(tr("Versions..."), this, &BackupListView::versionsRequested);
+        menu->addAction(tr("&Versions..."), this, &BackupListView::versionsRequested);
     versions->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    menu->addAction(tr("Show Backup Folder"), this, &BackupListView::showBackupFolderRequested);
+    menu->addAction(tr("Show &Backup Folder"), this, &BackupListView::showBackupFolderRequested);
     menu->addSeparator();
     QAction* remove =
-        menu->addAction(tr("Remove From List"), this, &BackupListView::removeSelectedRequested);
+        menu->addAction(tr("&Remove From List"), this, &BackupListView::removeSelectedRequested);
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
     for (QAction* action : menu->actions())
         action->setEnabled(selected);
