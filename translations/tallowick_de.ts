@@ -327,6 +327,37 @@
     </message>
 </context>
 <context>
+    <name>CopyLimitChoices</name>
+    <message>
+        <source>The newest copy of each file is always kept.</source>
+        <translation>Die neueste Kopie jeder Datei bleibt immer erhalten.</translation>
+    </message>
+    <message>
+        <source>Backup copies are never deleted.</source>
+        <translation>Sicherungskopien werden nie gelöscht.</translation>
+    </message>
+    <message>
+        <source>Limits On Copies</source>
+        <translation>Grenzen für Kopien</translation>
+    </message>
+    <message>
+        <source>The next backup deletes %1 of the backup archives there are now, to keep within this limit. The newest archive is always kept.
+
+Set this limit?</source>
+        <translation>Die nächste Sicherung löscht %1 der vorhandenen Sicherungsarchive, um diese Grenze einzuhalten. Das neueste Archiv bleibt immer erhalten.
+
+Diese Grenze festlegen?</translation>
+    </message>
+    <message>
+        <source>The next backup deletes %1 of the backup copies there are now, of %2 file(s), to keep within this limit. The newest copy of each file is always kept.
+
+Set this limit?</source>
+        <translation>Die nächste Sicherung löscht %1 der vorhandenen Sicherungskopien von %2 Datei(en), um diese Grenze einzuhalten. Die neueste Kopie jeder Datei bleibt immer erhalten.
+
+Diese Grenze festlegen?</translation>
+    </message>
+</context>
+<context>
     <name>Countdown</name>
     <message>
         <source>Next backup will occur in %1</source>
@@ -741,6 +772,38 @@ Klicken Sie auf das blaue „Q“-Symbol (Q für Quennel), um das Programm zurü
         <source>No application opens the folder %1.</source>
         <translation>Kein Programm öffnet den Ordner %1.</translation>
     </message>
+    <message>
+        <source>Keep at most</source>
+        <translation>Höchstens</translation>
+    </message>
+    <message>
+        <source>Keep at most a number of copies of each file</source>
+        <translation>Höchstens eine Anzahl Kopien jeder Datei behalten</translation>
+    </message>
+    <message>
+        <source>Copies of each file kept</source>
+        <translation>Behaltene Kopien jeder Datei</translation>
+    </message>
+    <message>
+        <source>copies of each file</source>
+        <translation>Kopien jeder Datei behalten</translation>
+    </message>
+    <message>
+        <source>Delete copies older than</source>
+        <translation>Kopien löschen, die älter sind als</translation>
+    </message>
+    <message>
+        <source>Delete copies older than a number of days</source>
+        <translation>Kopien löschen, die älter als eine Anzahl Tage sind</translation>
+    </message>
+    <message>
+        <source>Days a copy is kept</source>
+        <translation>Tage, die eine Kopie behalten wird</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>Tage</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxReporter</name>
@@ -1116,6 +1179,14 @@ Die Datei bleibt unverändert. Es gelten die Standardeinstellungen; jetzt vorgen
     <message>
         <source>The stored backup folder is %1 characters long; a path has at most %2</source>
         <translation>Der gespeicherte Sicherungsordner ist %1 Zeichen lang; ein Pfad hat höchstens %2</translation>
+    </message>
+    <message>
+        <source>%1 is outside 0 to %2</source>
+        <translation>%1 liegt außerhalb von 0 bis %2</translation>
+    </message>
+    <message>
+        <source>The stored setting &quot;%1&quot; is read as 0, no limit: %2</source>
+        <translation>Die gespeicherte Einstellung „%1“ wird als 0 gelesen, ohne Grenze: %2</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "ui_main_window.h"
 
+#include "app/copy_limit_choices.h"
 #include "app/message_box_reporter.h"
 #include "app/option_switches.h"
 #include "app/qt_dialogs.h"
@@ -86,6 +87,10 @@ MainWindow::MainWindow(Dialogs* dialogs, FailureReporter* reporter, QWidget* par
                             ui->newFileChoice, ui->overwriteChoice, ui->stampSwitch,
                             ui->startAtLogOnSwitch, ui->startInTraySwitch, ui->watchChangesSwitch},
                            *m_options, services, this);
+    m_limitChoices = new CopyLimitChoices(
+        {ui->copyLimits, ui->keepCopiesSwitch, ui->keepCopiesCount, ui->keepDaysSwitch,
+         ui->keepDaysCount, ui->copyLimitsNote},
+        *m_options, m_reporter, m_dialogs, [this] { return runOptions(); }, this);
     m_folderField =
         new BackupFolderField({ui->backupFolderText, ui->browseFolderButton, ui->viewFolderButton},
                               *m_options, services, this);
@@ -198,6 +203,7 @@ void MainWindow::restoreSettings() {
     guard.step(204, [&] { m_tray->setInTray(true); });
 
     m_switches->restoreSettings(guard);
+    m_limitChoices->restoreSettings(guard);
     m_tray->setWatchChangesOn(m_options->watchChanges());
 
     guard.step(234, [&] {

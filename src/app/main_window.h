@@ -19,6 +19,7 @@ class BackupListModel;
 class BackupRunner;
 class BusyState;
 class ChromeController;
+class CopyLimitChoices;
 class Dialogs;
 class FailureReporter;
 class HistoryController;
@@ -92,6 +93,7 @@ private:
     BackupRunner* m_runner;
     TrayIcon* m_tray;
     OptionSwitches* m_switches = nullptr;
+    CopyLimitChoices* m_limitChoices = nullptr;
     Scheduler* m_scheduler = nullptr;
     SchedulerController* m_scheduleControls = nullptr;
     HistoryController* m_history = nullptr;

@@ -105,9 +105,6 @@ void OptionSwitches::restoreSettings(StepGuard& guard) {
     guard.step(228, [&] { m_controls.startAtLogOnSwitch->setChecked(m_options.startAtLogOn()); });
     guard.step(230, [&] { m_controls.startInTraySwitch->setChecked(m_options.startInTray()); });
     guard.step(232, [&] { m_controls.watchChangesSwitch->setChecked(m_options.watchChanges()); });
-    // A limit that cannot be read deletes nothing; each is told once.
-    guard.step(238, [&] { m_options.requireUsable(Settings::KeepCopies); });
-    guard.step(240, [&] { m_options.requireUsable(Settings::KeepDays); });
 }
 
 template <typename F> void OptionSwitches::store(const QString& location, F&& change) {

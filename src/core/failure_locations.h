@@ -39,6 +39,8 @@ inline const QString TraySwitch = kPrefix + QStringLiteral("Form1.Check8_Click "
 // A later control, named as it is in the form; the tray menu's item stores through it too.
 inline const QString WatchChangesSwitch =
     kPrefix + QStringLiteral("Form1.watchChangesSwitch_Click ");
+// The limits on copies, stored once a choice is settled.
+inline const QString CopyLimitsChoice = kPrefix + QStringLiteral("Form1.copyLimits_Change ");
 inline const QString FolderField = kPrefix + QStringLiteral("Form1.Text5_Change ");
 // The folder scan behind "Add All File(s) In Folder", a module of its own.
 inline const QString FolderScan =

@@ -49,8 +49,9 @@ template <typename T> std::string Shown(const T& value) {
 }
 
 // Keys start-up must not write on a first start.
-const QStringList kUnwrittenAtFirstStart = {
-    "OftenIndex", "StartStopState", "Check1", "Windows Startup", "Minimized", "Files", "OnChange"};
+const QStringList kUnwrittenAtFirstStart = {"OftenIndex",      "StartStopState", "Check1",
+                                            "Windows Startup", "Minimized",      "Files",
+                                            "OnChange",        "KeepCopies",     "KeepDays"};
 
 class MainWindowTest : public ::testing::Test {
 protected:
