@@ -7,6 +7,7 @@
 #
 # The first 15 seconds after each start are not counted; then IDLE_SLICES (default 6) slices
 # of IDLE_SECONDS (default 10) seconds each are measured, and their median is printed.
+# IDLE_ROWS=watching measures only the rows of change watching over 10,000 files.
 source "$(dirname "$0")/program_session.sh"
 slices=${IDLE_SLICES:-6}
 seconds=${IDLE_SECONDS:-10}
@@ -57,15 +58,17 @@ measure() {
         printf "%-22s %.3f %% of one core; reference %.3f %%; ratio %.2f\n", what, p, r, p / r
     }'
 }
-echo "Auto backup on, every 24 hours; goal: under 0.1 % of one core."
 echo "Medians of $slices slices of $seconds s."
-start_program "$settings"
-measure "window on the screen:"
-stop_program
-start_program "${settings}Minimized=On
+if [ "${IDLE_ROWS:-all}" != watching ]; then
+    echo "Auto backup on, every 24 hours; goal: under 0.1 % of one core."
+    start_program "$settings"
+    measure "window on the screen:"
+    stop_program
+    start_program "${settings}Minimized=On
 "
-measure "window in the tray:"
-stop_program
+    measure "window in the tray:"
+    stop_program
+fi
 
 # Change watching over 10,000 files in 1,000 folders while nothing changes: the option on with
 # the 24-hour row, against the 5-second row without it, which looks at every file each time.
@@ -97,6 +100,8 @@ start_program "${many_settings}OftenIndex=15
 OnChange=On
 "
 measure_alone "watching, every 24 h:"
+# The watches really set: one per folder, in the kernel's record of the program's inotify.
+echo "                       $(cat /proc/"$program_pid"/fdinfo/* 2>/dev/null | grep -c '^inotify wd:') folders watched"
 stop_program
 start_program "${many_settings}OftenIndex=1
 OnChange=Off
