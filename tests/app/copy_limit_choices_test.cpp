@@ -3,6 +3,7 @@
 #include "backup/backup_runner.h"
 #include "backup/naming.h"
 #include "core/settings_store.h"
+#include "scheduler/scheduler.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
@@ -10,9 +11,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +41,16 @@ protected:
                                         {"Backup Option", "1"},
                                         {"Include Date", "On"},
                                         {"StartStopState", "Off"}});
+    }
+    // Starts the window on the stored settings and these; the schedule's clock is the test's.
+    void start(const QList<QPair<QString, QString>>& stored = {}) {
+        TestEnvironment::storeSettings(stored);
         window = std::make_unique<MainWindow>(&dialogs, &reporter);
         window->setQuitOnClose(false);
+        Scheduler& scheduler = window->testSeam().scheduler;
+        scheduler.testSeam().clock = [this] { return m_now; };
         window->start();
+        scheduler.testSeam().displayTimer.stop();
         choices = window->findChild<CopyLimitChoices*>();
         ASSERT_NE(choices, nullptr);
     }
@@ -86,6 +96,7 @@ protected:
     }
 
     QTemporaryDir m_root;
+    qint64 m_now = 1000000;
     ScriptedDialogs dialogs;
     RecordingReporter reporter;
     std::unique_ptr<MainWindow> window;
@@ -100,6 +111,7 @@ const QString kAsked = "The next backup deletes %1 of the backup copies there ar
 // A limit that deletes copies there are now is stored only after a yes; one that deletes none,
 // or no limit, is stored at once. The count never holds up the window.
 TEST_F(CopyLimitChoicesTest, AChoiceThatDeletesCopiesIsStoredOnlyAfterAYes) {
+    start();
     auto* copiesSwitch = child<QCheckBox>("keepCopiesSwitch");
     auto* copies = child<QSpinBox>("keepCopiesCount");
     auto* daysSwitch = child<QCheckBox>("keepDaysSwitch");
@@ -168,5 +180,60 @@ TEST_F(CopyLimitChoicesTest, AChoiceThatDeletesCopiesIsStoredOnlyAfterAYes) {
     // Only stamped copies are ever deleted.
     child<QCheckBox>("Check6")->setChecked(false);
     EXPECT_FALSE(child<QWidget>("copyLimits")->isEnabled());
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
+// The five-second row with at most three copies, the file changed before each run: after eight
+// runs its three newest copies are left; the plain copy, the other listed file's copies and an
+// unlisted file's copies stay as they were.
+TEST_F(CopyLimitChoicesTest, EightRunsOfTheFiveSecondRowLeaveThreeCopies) {
+    for (int hoursAgo = 1; hoursAgo <= 5; ++hoursAgo)
+        plant("c.txt", hoursAgo);
+    const QStringList before = QDir(backups()).entryList(QDir::Files);
+    start({{"OftenIndex", "1"}, {"StartStopState", "On"}});
+    auto* copies = child<QSpinBox>("keepCopiesCount");
+
+    // At most ten: the five copies there are stay, and nobody is asked.
+    EXPECT_TRUE(settle([&] { child<QCheckBox>("keepCopiesSwitch")->click(); }).isEmpty());
+    EXPECT_EQ(stored("KeepCopies"), "10");
+    dialogs.yesNoAnswers.enqueue(true);
+    EXPECT_EQ(settle([&] {
+                  QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
+                  QTest::keyClicks(copies, "3");
+                  QTest::keyClick(copies, Qt::Key_Enter);
+              }),
+              QStringList{kAsked.arg(2).arg(1)});
+    EXPECT_EQ(stored("KeepCopies"), "3");
+    EXPECT_EQ(QDir(backups()).entryList(QDir::Files), before); // deleted by runs only
+
+    BackupRunner& runner = window->testSeam().runner;
+    const QString a = m_root.filePath("files/a.txt");
+    const auto second = [] { return QDateTime::currentSecsSinceEpoch(); };
+    for (int run = 1; run <= 8; ++run) {
+        SCOPED_TRACE(run);
+        // Runs of the row are seconds apart, so their copies' stamps are too.
+        const qint64 last = second();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second() != last; }));
+        writeFile(a, "version " + QByteArray::number(run) + QByteArray(run, '.'));
+        QSignalSpy finished(&runner, &BackupRunner::finished);
+        m_now += 5000;
+        window->testSeam().scheduler.tick();
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(finished.first().first().value<RunSummary>().verdict, RunVerdict::Ok);
+    }
+
+    QStringList left = QDir(backups()).entryList(QDir::Files);
+    QStringList contents;
+    for (const QString& name : left.filter(QRegularExpression("^a\\.txt (?!Backup\\.txt$)")))
+        contents.append(QString::fromUtf8(readFile(backups() + "/" + name)));
+    contents.sort();
+    EXPECT_EQ(contents, QStringList({"version 6......", "version 7.......", "version 8........"}));
+    for (const QString& name : before) {
+        if (!name.startsWith("a.txt ")) {
+            EXPECT_TRUE(left.contains(name)) << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(left.contains("a.txt Backup.txt"));
+    EXPECT_EQ(left.filter(QRegularExpression("^b\\.txt ")).size(), 3); // and its first run's copy
     EXPECT_TRUE(reporter.reports.isEmpty());
 }
