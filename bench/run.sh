@@ -21,6 +21,7 @@ source tools/common.sh
 install_missing_packages "${TALLOWICK_PACKAGES[@]}" rsync
 configure_and_build build/bench Release -DTALLOWICK_TESTS=OFF -DTALLOWICK_BENCH=ON >/dev/null
 bench=$PWD/build/bench/tallowick_bench
+window_bench=$PWD/build/bench/bench_versions_window
 
 if [ "${1:-}" = --quick ]; then
     shift
@@ -153,6 +154,27 @@ versions_rows() {
     [ "$found" -eq 100 ] || { echo "--versions found $found versions, not 100" >&2; exit 1; }
     pair "$((count * 100)) backups of $count files, --versions / find" "<=1.50" \
         ":" "versions_timed $file" "find_versions $file $folder"
+    window_row "$((count * 100)) backups, the window opens with its rows" "$list" "$file" "$folder"
+}
+
+# window_row LABEL LIST FILE FOLDER: the versions window of FILE over FOLDER, from the request
+# to the window drawn with its rows, $runs times; the program runs already when a person asks,
+# so the bench program's start-up is not part of it. No reference tool: the goal is a time.
+window_row() {
+    local label=$1 times=() rows seconds
+    if [ -n "${ROWS:-}" ] && ! [[ $label =~ $ROWS ]]; then
+        return 0
+    fi
+    for ((i = 1; i <= runs; i++)); do
+        read -r rows seconds <<<"$(QT_QPA_PLATFORM=offscreen "$window_bench" "$2" "$3" "$4" 2>/dev/null)"
+        [ "$rows" -eq 100 ] || { echo "the window showed $rows versions, not 100" >&2; exit 1; }
+        times+=("$seconds")
+    done
+    if [ -n "${BENCH_VERBOSE:-}" ]; then
+        echo "    window: ${times[*]}"
+    fi
+    printf '%-48s %4d %9.3f %9s %7s  %-6s\n' "$label" "$runs" \
+        "$(printf '%s\n' "${times[@]}" | median)" "-" "-" "<0.30 s"
 }
 
 # pair LABEL GOAL PREPARE OURS REFERENCE [SECOND_REFERENCE]: runs both sides $runs times,
