@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTreeWidget>
 
@@ -239,6 +240,14 @@ TEST(StoredOptionsTest, TheOptionsTheCommandLineAndTheWindowReadEveryValueAlike)
         EXPECT_EQ(checked("Check6"), e.stamp);
         EXPECT_EQ(checked("Check4"), e.startAtLogOn);
         EXPECT_EQ(checked("Check8"), e.startInTray);
+        EXPECT_EQ(checked("keepCopiesSwitch"), e.limits.copies > 0);
+        EXPECT_EQ(checked("keepDaysSwitch"), e.limits.days > 0);
+        if (e.limits.copies > 0) {
+            EXPECT_EQ(window.findChild<QSpinBox*>("keepCopiesCount")->value(), e.limits.copies);
+        }
+        if (e.limits.days > 0) {
+            EXPECT_EQ(window.findChild<QSpinBox*>("keepDaysCount")->value(), e.limits.days);
+        }
         if (!e.problems.contains("Path")) {
             EXPECT_EQ(window.findChild<QLineEdit*>("Text5")->text(), e.backupFolder);
         }
