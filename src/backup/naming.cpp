@@ -2,6 +2,8 @@
 
 #include <QStringBuilder>
 
+#include <optional>
+
 namespace {
 // The locale's long time format names the time zone; a backup time does not need it.
 QString timeWithSecondsFormat(const QLocale& locale) {
@@ -16,23 +18,50 @@ QString timeWithSecondsFormat(const QLocale& locale) {
     }
     return result.simplified();
 }
+
+// What a stamped name says between the file's name and its extension. A run names thousands
+// of files within the same second, and the locale's formatting costs more than the rest of a
+// name, so the last stamp made on a thread is kept.
+QString stampText(StampForm form, const QDateTime& now, const QLocale& locale) {
+    struct Kept {
+        QDate date;
+        QTime time;
+        StampForm form;
+        QLocale locale;
+        QString text;
+    };
+    thread_local std::optional<Kept> kept;
+    const QDate date = now.date();
+    const QTime exact = now.time();
+    const QTime time(exact.hour(), exact.minute(), exact.second());
+    if (kept && kept->date == date && kept->time == time && kept->form == form &&
+        kept->locale == locale)
+        return kept->text;
+    const QString day = locale.toString(date, QStringLiteral("MMM d yyyy"));
+    QString text;
+    switch (form) {
+    case StampForm::DateAndTime:
+        text = QStringLiteral(" Date ") + day + QStringLiteral(" Time ") +
+               locale.toString(time, QStringLiteral("hh mm ss AP"));
+        break;
+    case StampForm::DateOnly:
+        text = QStringLiteral(" ") + day;
+        break;
+    case StampForm::None:
+        return {};
+    }
+    kept = Kept{date, time, form, locale, text};
+    return text;
+}
 } // namespace
 
 QString StampedName(const QString& base, const QString& ext, StampForm form, const QDateTime& now,
                     const QLocale& locale, int number) {
-    const QString dotExt = (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) +
-                           (ext.isEmpty() ? QString() : QStringLiteral(".") + ext);
-    const QString date = locale.toString(now.date(), QStringLiteral("MMM d yyyy"));
-    switch (form) {
-    case StampForm::DateAndTime:
-        return base + QStringLiteral(" Date ") + date + QStringLiteral(" Time ") +
-               locale.toString(now.time(), QStringLiteral("hh mm ss AP")) + dotExt;
-    case StampForm::DateOnly:
-        return base + QStringLiteral(" ") + date + dotExt;
-    case StampForm::None:
-        break;
-    }
-    return {};
+    if (form == StampForm::None)
+        return {};
+    return base + stampText(form, now, locale) +
+           (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) +
+           (ext.isEmpty() ? QString() : QStringLiteral(".") + ext);
 }
 
 QString BackupFileName(const QString& fileName, bool stamp, StampForm form, const QDateTime& now,

@@ -74,6 +74,22 @@ TEST(NamingTest, BackupAndArchiveNames) {
     EXPECT_EQ(StampedName("Backup", "zip", StampForm::None, kNow, kEnglish), "");
 }
 
+// Names made one after another, as a run makes them, each follow their own locale and second.
+TEST(NamingTest, EachNameFollowsItsLocaleAndSecond) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const auto name = [](const QDateTime& now, const QLocale& locale) {
+        return BackupFileName("a.txt", true, StampForm::DateAndTime, now, locale);
+    };
+    EXPECT_EQ(name(kNow, kEnglish), "a.txt Date Dec 7 2026 Time 01 05 09 PM.txt");
+    EXPECT_EQ(name(kNow.addMSecs(900), kEnglish), "a.txt Date Dec 7 2026 Time 01 05 09 PM.txt");
+    EXPECT_EQ(name(kNow.addSecs(1), kEnglish), "a.txt Date Dec 7 2026 Time 01 05 10 PM.txt");
+    const QString inGerman = name(kNow, german);
+    EXPECT_TRUE(inGerman.startsWith("a.txt Date Dez")) << inGerman.toStdString();
+    EXPECT_EQ(name(kNow, kEnglish), "a.txt Date Dec 7 2026 Time 01 05 09 PM.txt");
+    EXPECT_EQ(BackupFileName("a.txt", true, StampForm::DateOnly, kNow, kEnglish),
+              "a.txt Dec 7 2026.txt");
+}
+
 TEST(NamingTest, GeneralDateTimeIsShortDateAndTimeWithSeconds) {
     EXPECT_EQ(GeneralDateTime(kNow, kEnglish), kNowText);
     EXPECT_EQ(GeneralDateTime(kNow, QLocale(QLocale::German, QLocale::Germany)),
