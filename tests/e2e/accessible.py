@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Reads or presses the objects of one running program as a screen reader does.
 
-  accessible.py tree PID             prints the program's objects as JSON
+  accessible.py tree PID [--geometry]
+                                     prints the program's objects as JSON; with --geometry
+                                     each carries its place on the screen and its states
   accessible.py press PID ROLE NAME [WINDOW]
                                      does the first action of the first object with that
                                      role and name ("press" for a button), in the window of
@@ -39,15 +41,29 @@ def children(obj):
             yield child
 
 
-def describe(obj):
+def geometry_of(obj):
+    try:
+        extents = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except NotImplementedError:
+        return {}
     return {
+        "extents": [extents.x, extents.y, extents.width, extents.height],
+        "states": [pyatspi.stateToString(state) for state in obj.getState().getStates()],
+    }
+
+
+def describe(obj, geometry):
+    described = {
         "role": obj.getRoleName(),
         "name": obj.name,
         "description": obj.description,
         "text": text_of(obj),
         "childCount": obj.childCount,
-        "children": [describe(child) for child in children(obj)],
+        "children": [describe(child, geometry) for child in children(obj)],
     }
+    if geometry:
+        described.update(geometry_of(obj))
+    return described
 
 
 def find(obj, role, name):
@@ -66,7 +82,7 @@ def main():
     if app is None:
         return 1
     if command == "tree":
-        json.dump(describe(app), sys.stdout)
+        json.dump(describe(app, "--geometry" in sys.argv[3:]), sys.stdout)
         return 0
     if command == "press":
         windows = list(children(app))

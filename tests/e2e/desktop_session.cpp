@@ -318,9 +318,17 @@ AccessibleObject AccessibleObjectFrom(const QJsonObject& json) {
                             json.value(QStringLiteral("description")).toString(),
                             json.value(QStringLiteral("text")).toString(),
                             json.value(QStringLiteral("childCount")).toInt(),
+                            {},
+                            {},
                             {}};
     for (const QJsonValue child : json.value(QStringLiteral("children")).toArray())
         object.children.append(AccessibleObjectFrom(child.toObject()));
+    if (const QJsonArray extents = json.value(QStringLiteral("extents")).toArray();
+        extents.size() == 4)
+        object.extents =
+            QRect(extents[0].toInt(), extents[1].toInt(), extents[2].toInt(), extents[3].toInt());
+    for (const QJsonValue state : json.value(QStringLiteral("states")).toArray())
+        object.states.append(state.toString());
     return object;
 }
 } // namespace
@@ -343,10 +351,11 @@ const AccessibleObject* AccessibleObject::find(const QString& wantedRole,
     return nullptr;
 }
 
-std::optional<AccessibleObject> DesktopSession::accessibleTree(qint64 pid) {
-    const ToolResult result =
-        runTool(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(ACCESSIBLE_SCRIPT), "tree", QString::number(pid)});
+std::optional<AccessibleObject> DesktopSession::accessibleTree(qint64 pid, bool geometry) {
+    QStringList arguments{QStringLiteral(ACCESSIBLE_SCRIPT), "tree", QString::number(pid)};
+    if (geometry)
+        arguments << QStringLiteral("--geometry");
+    const ToolResult result = runTool(QStringLiteral("/usr/bin/python3"), arguments);
     const QJsonDocument document = QJsonDocument::fromJson(result.output.toUtf8());
     if (result.exitCode != 0 || !document.isObject())
         return std::nullopt;

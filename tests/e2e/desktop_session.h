@@ -108,6 +108,11 @@ struct AccessibleObject {
     QString text; // the content of a text field
     int childCount = 0;
     QList<AccessibleObject> children; // the first 200 at most
+    // Read only when asked for: the place on the screen and the states ("showing", "vertical").
+    QRect extents;
+    QStringList states;
+
+    bool has(const QString& state) const { return states.contains(state); }
 
     // This object and every one below it with the role, in tree order.
     QList<const AccessibleObject*> findAll(const QString& role) const;
@@ -156,8 +161,9 @@ public:
     // startAccessibility; it appends each notification it gets to record as one JSON line, and
     // SIGUSR1 clicks the last one. Nothing, with error(), when it did not start.
     ChildProcess* startNotificationService(const QString& record);
-    // The objects of pid's windows; nothing when the program shows none (yet).
-    std::optional<AccessibleObject> accessibleTree(qint64 pid);
+    // The objects of pid's windows; nothing when the program shows none (yet). With geometry,
+    // each carries its place on the screen and its states.
+    std::optional<AccessibleObject> accessibleTree(qint64 pid, bool geometry = false);
     // Does what a screen reader's "press" does to pid's first object with that role and name,
     // in its window of that name when one is given.
     bool press(qint64 pid, const QString& role, const QString& name, const QString& window = {});

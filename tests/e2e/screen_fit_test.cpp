@@ -1,8 +1,12 @@
 #include "desktop_session.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
-// The window on a 1920 x 1080 screen at 200 % scaling.
+#include <algorithm>
+
+#include <ostream>
 
 namespace {
 int Captured(const QString& text, const QString& pattern) {
@@ -26,6 +30,14 @@ QRect FrameOf(DesktopSession& session, const QString& window) {
                            extents[3].toInt());
 }
 
+// The object and every one below it, in tree order.
+QList<const AccessibleObject*> AllObjects(const AccessibleObject& object) {
+    QList<const AccessibleObject*> all{&object};
+    for (const AccessibleObject& child : object.children)
+        all.append(AllObjects(child));
+    return all;
+}
+
 std::string Shown(const QRect& rect) {
     return QStringLiteral("%1x%2+%3+%4")
         .arg(rect.width())
@@ -36,6 +48,7 @@ std::string Shown(const QRect& rect) {
 }
 } // namespace
 
+// The window on a 1920 x 1080 screen at 200 % scaling.
 class ScaledScreenTest : public DesktopTest {
 protected:
     void SetUp() override {
@@ -74,3 +87,175 @@ TEST_F(ScaledScreenTest, TheWholeWindowIsOnTheScreenAndCanBeMadeSmaller) {
     session.closeWindow(*window);
     EXPECT_EQ(program.waitForExit(), 0);
 }
+
+// The window at its first size on common screens, in each language, as a screen reader reads
+// it: every button and check box lies inside the window, and no scroll bar is needed to reach
+// any of them. On the small scaled screens only the options may be folded away.
+struct ScreenCase {
+    const char* name;
+    QSize screen;
+    const char* scale;
+    const char* language; // LANG
+    int fontPoints;       // the desktop's font; 0 for Qt's own
+    bool optionsMayFold;
+    // What a person uses every day, by its name in that language: never folded away.
+    QStringList dailyButtons;
+    QStringList dailyLists;
+};
+
+void PrintTo(const ScreenCase& screenCase, std::ostream* out) {
+    *out << screenCase.name;
+}
+
+namespace {
+const QStringList kEnglishButtons = {"Add File(s)", "Add All File(s) In Folder",
+                                     "Turn On Auto Backup", "Backup Now (Test)"};
+const QStringList kEnglishLists = {"File(s) To Backup", "How often would you like to backup?",
+                                   "Status", "Last backup"};
+const QStringList kGermanButtons = {"Datei(en) hinzufügen", "Alle Dateien im Ordner hinzufügen",
+                                    "Automatische Sicherung einschalten", "Jetzt sichern (Test)"};
+const QStringList kGermanLists = {"Zu sichernde Datei(en)", "Wie oft möchten Sie sichern?",
+                                  "Status", "Letzte Sicherung"};
+
+const ScreenCase kScreenCases[] = {
+    {"English1280x800", {1280, 800}, "1", "en_US.UTF-8", 0, false, kEnglishButtons, kEnglishLists},
+    {"German1280x800", {1280, 800}, "1", "de_DE.UTF-8", 0, false, kGermanButtons, kGermanLists},
+    {"English12pt", {1280, 800}, "1", "en_US.UTF-8", 12, false, kEnglishButtons, kEnglishLists},
+    {"German12pt", {1280, 800}, "1", "de_DE.UTF-8", 12, false, kGermanButtons, kGermanLists},
+    {"English2x", {1920, 1080}, "2", "en_US.UTF-8", 0, true, kEnglishButtons, kEnglishLists},
+    {"German2x", {1920, 1080}, "2", "de_DE.UTF-8", 0, true, kGermanButtons, kGermanLists},
+    {"English1_5x", {1366, 768}, "1.5", "en_US.UTF-8", 0, true, kEnglishButtons, kEnglishLists},
+    {"German1_5x", {1366, 768}, "1.5", "de_DE.UTF-8", 0, true, kGermanButtons, kGermanLists},
+};
+
+const QStringList kControlRoles = {"push button", "toggle button", "check box", "radio button"};
+} // namespace
+
+class ScreenFitTest : public DesktopTest, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void SetUp() override {
+        session.setScreenSize(GetParam().screen);
+        DesktopTest::SetUp();
+        ASSERT_TRUE(session.startAccessibility()) << session.error().toStdString();
+        QProcessEnvironment& environment = session.environment();
+        environment.insert("QT_SCALE_FACTOR", GetParam().scale);
+        for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"})
+            environment.insert(name, GetParam().language);
+        environment.insert("LANGUAGE", QString::fromLatin1(GetParam().language).left(2));
+        if (GetParam().fontPoints > 0)
+            useDesktopFont(GetParam().fontPoints);
+    }
+
+    // A desktop whose settings name a larger font, as KDE's font dialog writes it.
+    void useDesktopFont(int points) {
+        QFile settings(session.configHome() + "/kdeglobals");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QStringLiteral("[General]\nfont=Sans Serif,%1,-1,5,50,0,0,0,0,0\n")
+                           .arg(points)
+                           .toUtf8());
+        session.environment().insert("XDG_CURRENT_DESKTOP", "KDE");
+        session.environment().insert("KDE_SESSION_VERSION", "5");
+    }
+
+    // The program's window as a screen reader reads it, once its controls are there.
+    std::optional<AccessibleObject> windowObject(qint64 pid) {
+        std::optional<AccessibleObject> found;
+        std::optional<AccessibleObject> tree;
+        WaitUntil([&] {
+            tree = session.accessibleTree(pid, true);
+            if (!tree)
+                return false;
+            for (const AccessibleObject& child : tree->children) {
+                if (child.name == "Tallowick" && child.findAll("push button").size() > 4)
+                    found = child;
+            }
+            return found.has_value();
+        });
+        if (!found && tree) {
+            for (const AccessibleObject& child : tree->children)
+                ADD_FAILURE() << "a window: " << child.role.toStdString() << " \""
+                              << child.name.toStdString() << "\" with "
+                              << child.findAll("push button").size() << " buttons";
+        }
+        return found;
+    }
+};
+
+TEST_P(ScreenFitTest, EveryControlIsInsideTheWindowWithoutScrollBars) {
+    const ScreenCase& screenCase = GetParam();
+    session.writeSettings("[Tallowick]\nStartStopState=Off\n");
+    ChildProcess& program = session.startTallowick();
+    const auto windowId = session.waitForWindow("Tallowick", program.pid());
+    ASSERT_TRUE(windowId);
+    ASSERT_TRUE(session.waitForWindowState(*windowId, WindowState::Shown));
+
+    QRect frame;
+    EXPECT_TRUE(WaitUntil([&] {
+        frame = FrameOf(session, *windowId);
+        return QRect(QPoint(), screenCase.screen).contains(frame);
+    })) << "window "
+        << Shown(frame);
+
+    const auto window = windowObject(program.pid());
+    ASSERT_TRUE(window);
+    const QRect area = window->extents;
+    SCOPED_TRACE("window " + Shown(area));
+
+    int folded = 0;
+    for (const QString& role : kControlRoles) {
+        for (const AccessibleObject* control : window->findAll(role)) {
+            if (control->has("showing"))
+                continue;
+            if (screenCase.optionsMayFold)
+                ++folded;
+            else
+                ADD_FAILURE() << "not shown: " << role.toStdString() << " \""
+                              << control->name.toStdString() << '"';
+        }
+    }
+    for (const QString& name : screenCase.dailyButtons + screenCase.dailyLists) {
+        const auto all = AllObjects(*window);
+        const auto named =
+            std::find_if(all.cbegin(), all.cend(), [&](const AccessibleObject* object) {
+                return object->name == name && object->role != "table column header";
+            });
+        ASSERT_NE(named, all.cend()) << name.toStdString();
+        EXPECT_TRUE((*named)->has("showing")) << "folded away: " << name.toStdString();
+    }
+    for (const AccessibleObject* object : AllObjects(*window)) {
+        // Rows scrolled out of a long list are not on the screen, and need not be.
+        if (!object->has("showing") || object->role == "table cell")
+            continue;
+        const std::string what =
+            (object->role + " \"" + object->name + "\" at ").toStdString() + Shown(object->extents);
+        EXPECT_TRUE(area.contains(object->extents)) << what;
+        // A list longer than its box scrolls inside it, and its scroll bar is not read out as
+        // one; every other scroll bar means something is out of sight.
+        EXPECT_NE(object->role, "scroll bar") << what;
+    }
+    // Nothing scrolls sideways: each list's column is no wider than the list.
+    for (const QString& role : {"tree", "tree table", "table"}) {
+        for (const AccessibleObject* list : window->findAll(role)) {
+            for (const AccessibleObject* header : list->findAll("table column header")) {
+                EXPECT_LE(header->extents.right(), list->extents.right())
+                    << list->name.toStdString() << " at " << Shown(list->extents) << ", its column "
+                    << Shown(header->extents);
+            }
+        }
+    }
+    std::cout << screenCase.name << ": window " << Shown(frame) << ", " << folded
+              << " controls folded away\n";
+
+    if (const QString folder = qEnvironmentVariable("TALLOWICK_SCREENSHOT_FOLDER");
+        !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        session.runTool(QStringLiteral(TRAY_PROBE_BINARY),
+                        {"--grab", *windowId, folder + '/' + screenCase.name + ".png"});
+    }
+
+    session.closeWindow(*windowId);
+    EXPECT_EQ(program.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenFitTest, ::testing::ValuesIn(kScreenCases),
+                         [](const auto& info) { return std::string(info.param.name); });

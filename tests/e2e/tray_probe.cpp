@@ -4,7 +4,8 @@
 // standard output, one line each.
 //
 // With "--grab WINDOW" it prints what that window shows instead: a digest of its pixels and
-// how many of them are the warning mark's yellow.
+// how many of them are the warning mark's yellow; with "--grab WINDOW FILE" it also saves the
+// picture there.
 
 #include "shell_ui/ui/tray_icon.h"
 
@@ -18,11 +19,11 @@
 #include <QWidget>
 
 namespace {
-int PrintPixels(const QString& window) {
+int PrintPixels(const QString& window, const QString& pictureFile) {
     bool ok = false;
     const WId id = window.toULongLong(&ok, 0);
     const QPixmap grabbed = ok ? QGuiApplication::primaryScreen()->grabWindow(id) : QPixmap();
-    if (grabbed.isNull())
+    if (grabbed.isNull() || (!pictureFile.isEmpty() && !grabbed.save(pictureFile)))
         return 1;
     const QImage image = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
     int warningPixels = 0;
@@ -42,8 +43,9 @@ int PrintPixels(const QString& window) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--grab")
-        return PrintPixels(QString::fromLatin1(argv[2]));
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--grab")
+        return PrintPixels(QString::fromLatin1(argv[2]),
+                           argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
     QTextStream out(stdout);
     const auto report = [&out](const QString& line) { out << line << Qt::endl; };
 
