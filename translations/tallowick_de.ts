@@ -739,6 +739,14 @@ Die Sicherungsliste bleibt unverändert.</translation>
         <translation>Fortschrittsbalken</translation>
     </message>
     <message>
+        <source>Time until the next backup</source>
+        <translation>Zeit bis zur nächsten Sicherung</translation>
+    </message>
+    <message>
+        <source>Backup Folder and Options</source>
+        <translation>Sicherungsordner und Optionen</translation>
+    </message>
+    <message>
         <source>Load this software on startup</source>
         <translation>Dieses Programm bei der Anmeldung laden</translation>
     </message>

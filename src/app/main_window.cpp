@@ -34,6 +34,7 @@
 #include "shell_ui/ui/tray_icon.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +44,9 @@
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 // How long a close waits for a run to reach a safe point before it ends the process anyway.
@@ -165,9 +169,7 @@ void MainWindow::start() {
     restoreSettings();
     // From here on, not while start-up loads it.
     m_listController->storeChanges();
-    // Larger than the screen, the buttons and the status line would be out of reach; the frame
-    // and the desktop's panels need a little room too.
-    resize(size().boundedTo(screen()->availableSize() * 0.9));
+    fitToScreen();
     // Straight into the tray: a window shown minimised first would flash on the task bar.
     if (!m_options->startInTray())
         show();
@@ -213,6 +215,52 @@ void MainWindow::restoreSettings() {
         m_history->setHistoryLogPath(m_environment.historyLogPath);
     });
     guard.step(236, [&] { m_switches->setFormLoading(false); });
+}
+
+QSize MainWindow::roomOnScreen() const {
+    // The window manager's frame is not known before the window is shown: a tenth of the
+    // height is left for its title bar and the desktop's panels, a line for its borders.
+    const QSize available = screen()->availableSize();
+    return {available.width() - fontMetrics().height(), available.height() * 9 / 10};
+}
+
+void MainWindow::fitToScreen() {
+    // The options take what their texts need; they scroll, never sideways, only when folded
+    // open on a small screen.
+    ui->optionsScroll->setMinimumSize(ui->optionsPanel->minimumSizeHint());
+    // On a narrow screen side-by-side parts stand one above the other, the options first.
+    for (QBoxLayout* row : {ui->optionsRow, ui->columns}) {
+        if (minimumSizeHint().width() <= roomOnScreen().width())
+            break;
+        row->setDirection(QBoxLayout::TopToBottom);
+        ui->optionsScroll->setMinimumSize(ui->optionsPanel->minimumSizeHint());
+    }
+    const bool fold = minimumSizeHint().height() > roomOnScreen().height();
+    ui->optionsToggle->setVisible(fold);
+    if (fold) {
+        ui->optionsScroll->setMinimumHeight(3 * fontMetrics().height());
+        ui->optionsScroll->hide();
+        connect(ui->optionsToggle, &QToolButton::toggled, this, &MainWindow::showFoldedOptions,
+                Qt::UniqueConnection);
+    }
+    // The designed size where there is room; never larger than the screen, never smaller than
+    // the texts need.
+    resize(size().expandedTo(sizeHint()).boundedTo(roomOnScreen()));
+}
+
+void MainWindow::showFoldedOptions(bool shown) {
+    ui->optionsToggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    if (shown) {
+        // All the room the rest leaves them, the lists down to their least.
+        const int spare =
+            roomOnScreen().height() - minimumSizeHint().height() - layout()->spacing();
+        ui->optionsScroll->setMinimumHeight(
+            std::max(3 * fontMetrics().height(),
+                     std::min(spare, ui->optionsPanel->minimumSizeHint().height())));
+    }
+    ui->optionsScroll->setVisible(shown);
+    if (shown)
+        resize(width(), std::min(sizeHint().height(), roomOnScreen().height()));
 }
 
 BackupOptions MainWindow::runOptions() const {

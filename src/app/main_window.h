@@ -73,6 +73,12 @@ private:
     // Counts as the first minimise and says so in a balloon; false where there is no tray.
     bool hideInTray();
     void visitHomePageNowAndThen();
+    // Gives the window its first size; on a screen too small for everything the options fold
+    // away behind a button, so the list, the schedule and the status stay in sight.
+    void fitToScreen();
+    void showFoldedOptions(bool shown);
+    // What the screen leaves for the window, its frame and the desktop's panels set aside.
+    QSize roomOnScreen() const;
     void showTemporaryFolderProblem(const QString& problem);
     // What the next run would be given: the list, the options and the folder as shown now.
     BackupOptions runOptions() const;

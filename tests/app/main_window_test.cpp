@@ -499,9 +499,11 @@ TEST_F(MainWindowTest, TheWindowFitsTheScreenAndGivesAndTakesSpace) {
     const QSize first = window->size();
     EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
         << Shown(window->frameGeometry()) << " on " << Shown(window->screen()->availableGeometry());
+    // It can be made smaller, down to what its texts need: on this narrow screen its parts
+    // stand one above the other.
     const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize());
-    EXPECT_LT(smallest.width(), first.width() * 3 / 4);
-    EXPECT_LT(smallest.height(), first.height() / 2);
+    EXPECT_LT(smallest.width(), first.width());
+    EXPECT_LT(smallest.height(), first.height());
 
     auto* list = child<QTreeView>("ListView1");
     const auto resizeTo = [&](QSize size) {
@@ -511,12 +513,21 @@ TEST_F(MainWindowTest, TheWindowFitsTheScreenAndGivesAndTakesSpace) {
         QCoreApplication::sendPostedEvents();
     };
     resizeTo(smallest);
-    // What a person needs at once stays inside the window; the options scroll.
-    for (const char* name : {"ListView1", "PushButton7", "PushButton4", "PushButton9",
-                             "PushButton10", "optionScroll", "Frame1", "ProgressBar1"}) {
+    // What a person needs at once stays inside the window, and so does every control shown.
+    for (const char* name :
+         {"ListView1", "PushButton7", "PushButton4", "PushButton9", "PushButton10", "ListView2",
+          "PushButton5", "PushButton6", "Frame1", "ProgressBar1"}) {
         const auto* widget = child<QWidget>(name);
         const QRect inWindow(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(widget->isVisible()) << name;
         EXPECT_TRUE(window->rect().contains(inWindow)) << name << " " << Shown(inWindow);
+    }
+    for (const QAbstractButton* control : window->findChildren<QAbstractButton*>()) {
+        if (!control->isVisible())
+            continue;
+        const QRect inWindow(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window->rect().contains(inWindow))
+            << control->objectName().toStdString() << " " << Shown(inWindow);
     }
     const int narrowColumn = list->columnWidth(0);
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <algorithm>
+#include <functional>
 
 #include <ostream>
 
@@ -101,6 +101,7 @@ struct ScreenCase {
     // What a person uses every day, by its name in that language: never folded away.
     QStringList dailyButtons;
     QStringList dailyLists;
+    QString foldName; // the button that opens the folded options
 };
 
 void PrintTo(const ScreenCase& screenCase, std::ostream* out) {
@@ -117,18 +118,85 @@ const QStringList kGermanButtons = {"Datei(en) hinzufügen", "Alle Dateien im Or
 const QStringList kGermanLists = {"Zu sichernde Datei(en)", "Wie oft möchten Sie sichern?",
                                   "Status", "Letzte Sicherung"};
 
+const QString kEnglishFold = "Backup Folder and Options";
+const QString kGermanFold = "Sicherungsordner und Optionen";
+
 const ScreenCase kScreenCases[] = {
-    {"English1280x800", {1280, 800}, "1", "en_US.UTF-8", 0, false, kEnglishButtons, kEnglishLists},
-    {"German1280x800", {1280, 800}, "1", "de_DE.UTF-8", 0, false, kGermanButtons, kGermanLists},
-    {"English12pt", {1280, 800}, "1", "en_US.UTF-8", 12, false, kEnglishButtons, kEnglishLists},
-    {"German12pt", {1280, 800}, "1", "de_DE.UTF-8", 12, false, kGermanButtons, kGermanLists},
-    {"English2x", {1920, 1080}, "2", "en_US.UTF-8", 0, true, kEnglishButtons, kEnglishLists},
-    {"German2x", {1920, 1080}, "2", "de_DE.UTF-8", 0, true, kGermanButtons, kGermanLists},
-    {"English1_5x", {1366, 768}, "1.5", "en_US.UTF-8", 0, true, kEnglishButtons, kEnglishLists},
-    {"German1_5x", {1366, 768}, "1.5", "de_DE.UTF-8", 0, true, kGermanButtons, kGermanLists},
+    {"English1280x800",
+     {1280, 800},
+     "1",
+     "en_US.UTF-8",
+     0,
+     false,
+     kEnglishButtons,
+     kEnglishLists,
+     kEnglishFold},
+    {"German1280x800",
+     {1280, 800},
+     "1",
+     "de_DE.UTF-8",
+     0,
+     false,
+     kGermanButtons,
+     kGermanLists,
+     kGermanFold},
+    {"English12pt",
+     {1280, 800},
+     "1",
+     "en_US.UTF-8",
+     12,
+     false,
+     kEnglishButtons,
+     kEnglishLists,
+     kEnglishFold},
+    {"German12pt",
+     {1280, 800},
+     "1",
+     "de_DE.UTF-8",
+     12,
+     false,
+     kGermanButtons,
+     kGermanLists,
+     kGermanFold},
+    {"English2x",
+     {1920, 1080},
+     "2",
+     "en_US.UTF-8",
+     0,
+     true,
+     kEnglishButtons,
+     kEnglishLists,
+     kEnglishFold},
+    {"German2x",
+     {1920, 1080},
+     "2",
+     "de_DE.UTF-8",
+     0,
+     true,
+     kGermanButtons,
+     kGermanLists,
+     kGermanFold},
+    {"English1_5x",
+     {1366, 768},
+     "1.5",
+     "en_US.UTF-8",
+     0,
+     true,
+     kEnglishButtons,
+     kEnglishLists,
+     kEnglishFold},
+    {"German1_5x",
+     {1366, 768},
+     "1.5",
+     "de_DE.UTF-8",
+     0,
+     true,
+     kGermanButtons,
+     kGermanLists,
+     kGermanFold},
 };
 
-const QStringList kControlRoles = {"push button", "toggle button", "check box", "radio button"};
+const QStringList kControlRoles = {"push button", "check box", "radio button"};
 } // namespace
 
 class ScreenFitTest : public DesktopTest, public ::testing::WithParamInterface<ScreenCase> {
@@ -157,16 +225,21 @@ protected:
         session.environment().insert("KDE_SESSION_VERSION", "5");
     }
 
-    // The program's window as a screen reader reads it, once its controls are there.
-    std::optional<AccessibleObject> windowObject(qint64 pid) {
+    // The program's window as a screen reader reads it, once its controls are there and
+    // accepted holds for them.
+    std::optional<AccessibleObject> windowObject(
+        qint64 pid, const std::function<bool(const AccessibleObject&)>& accepted =
+                        [](const AccessibleObject&) { return true; }) {
         std::optional<AccessibleObject> found;
         std::optional<AccessibleObject> tree;
         WaitUntil([&] {
+            found.reset();
             tree = session.accessibleTree(pid, true);
             if (!tree)
                 return false;
             for (const AccessibleObject& child : tree->children) {
-                if (child.name == "Tallowick" && child.findAll("push button").size() > 4)
+                if (child.name == "Tallowick" && child.findAll("push button").size() > 4 &&
+                    accepted(child))
                     found = child;
             }
             return found.has_value();
@@ -179,6 +252,83 @@ protected:
         }
         return found;
     }
+
+    // The first object of that name that is not a list's column title.
+    static const AccessibleObject* Named(const AccessibleObject& window, const QString& name) {
+        for (const AccessibleObject* object : AllObjects(window)) {
+            if (object->name == name && object->role != "table column header")
+                return object;
+        }
+        return nullptr;
+    }
+
+    // What a person uses every day is on the screen; foldedAway counts the other controls that
+    // are not.
+    void expectDailyControlsShown(const AccessibleObject& window, int& foldedAway) {
+        const ScreenCase& screenCase = GetParam();
+        for (const QString& name : screenCase.dailyButtons + screenCase.dailyLists) {
+            const AccessibleObject* object = Named(window, name);
+            ASSERT_NE(object, nullptr) << name.toStdString();
+            EXPECT_TRUE(object->has("showing")) << "folded away: " << name.toStdString();
+        }
+        foldedAway = 0;
+        for (const QString& role : kControlRoles) {
+            for (const AccessibleObject* control : window.findAll(role)) {
+                if (!control->has("showing") && control->name != screenCase.foldName)
+                    ++foldedAway;
+            }
+        }
+    }
+
+    // Everything shown lies inside the window, and nothing scrolls sideways; with
+    // scrollBarsAllowed unset, nothing scrolls at all.
+    static void ExpectInsideWithoutScrolling(const AccessibleObject& window,
+                                             bool scrollBarsAllowed) {
+        for (const AccessibleObject* object : AllObjects(window)) {
+            // Rows scrolled out of a long list are not on the screen, and need not be.
+            if (!object->has("showing") || object->role == "table cell")
+                continue;
+            const std::string what =
+                (object->role + " \"" + object->name + "\" at ").toStdString() +
+                Shown(object->extents);
+            // A list longer than its box scrolls inside it, and its scroll bar is not read out
+            // as one; every other scroll bar means something is out of sight.
+            if (object->role == "scroll bar") {
+                EXPECT_TRUE(scrollBarsAllowed) << what;
+                EXPECT_GT(object->extents.height(), object->extents.width()) << what;
+            } else if (!scrollBarsAllowed) {
+                EXPECT_TRUE(window.extents.contains(object->extents)) << what;
+            }
+        }
+        // Each list's column is no wider than the list.
+        for (const char* role : {"tree", "tree table", "table"}) {
+            for (const AccessibleObject* list : window.findAll(role)) {
+                for (const AccessibleObject* header : list->findAll("table column header")) {
+                    EXPECT_LE(header->extents.right(), list->extents.right())
+                        << list->name.toStdString() << " at " << Shown(list->extents)
+                        << ", its column " << Shown(header->extents);
+                }
+            }
+        }
+    }
+
+    void expectOnScreen(const QString& windowId) {
+        QRect frame;
+        EXPECT_TRUE(WaitUntil([&] {
+            frame = FrameOf(session, windowId);
+            return QRect(QPoint(), GetParam().screen).contains(frame);
+        })) << "window "
+            << Shown(frame);
+    }
+
+    void saveScreenshot(const QString& windowId, const QString& name) {
+        const QString folder = qEnvironmentVariable("TALLOWICK_SCREENSHOT_FOLDER");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        session.runTool(QStringLiteral(TRAY_PROBE_BINARY),
+                        {"--grab", windowId, folder + '/' + name + ".png"});
+    }
 };
 
 TEST_P(ScreenFitTest, EveryControlIsInsideTheWindowWithoutScrollBars) {
@@ -188,69 +338,42 @@ TEST_P(ScreenFitTest, EveryControlIsInsideTheWindowWithoutScrollBars) {
     const auto windowId = session.waitForWindow("Tallowick", program.pid());
     ASSERT_TRUE(windowId);
     ASSERT_TRUE(session.waitForWindowState(*windowId, WindowState::Shown));
-
-    QRect frame;
-    EXPECT_TRUE(WaitUntil([&] {
-        frame = FrameOf(session, *windowId);
-        return QRect(QPoint(), screenCase.screen).contains(frame);
-    })) << "window "
-        << Shown(frame);
+    expectOnScreen(*windowId);
 
     const auto window = windowObject(program.pid());
     ASSERT_TRUE(window);
-    const QRect area = window->extents;
-    SCOPED_TRACE("window " + Shown(area));
-
-    int folded = 0;
-    for (const QString& role : kControlRoles) {
-        for (const AccessibleObject* control : window->findAll(role)) {
-            if (control->has("showing"))
-                continue;
-            if (screenCase.optionsMayFold)
-                ++folded;
-            else
-                ADD_FAILURE() << "not shown: " << role.toStdString() << " \""
-                              << control->name.toStdString() << '"';
-        }
+    int foldedAway = 0;
+    {
+        SCOPED_TRACE("first size, window " + Shown(window->extents));
+        expectDailyControlsShown(*window, foldedAway);
+        ExpectInsideWithoutScrolling(*window, false);
     }
-    for (const QString& name : screenCase.dailyButtons + screenCase.dailyLists) {
-        const auto all = AllObjects(*window);
-        const auto named =
-            std::find_if(all.cbegin(), all.cend(), [&](const AccessibleObject* object) {
-                return object->name == name && object->role != "table column header";
-            });
-        ASSERT_NE(named, all.cend()) << name.toStdString();
-        EXPECT_TRUE((*named)->has("showing")) << "folded away: " << name.toStdString();
-    }
-    for (const AccessibleObject* object : AllObjects(*window)) {
-        // Rows scrolled out of a long list are not on the screen, and need not be.
-        if (!object->has("showing") || object->role == "table cell")
-            continue;
-        const std::string what =
-            (object->role + " \"" + object->name + "\" at ").toStdString() + Shown(object->extents);
-        EXPECT_TRUE(area.contains(object->extents)) << what;
-        // A list longer than its box scrolls inside it, and its scroll bar is not read out as
-        // one; every other scroll bar means something is out of sight.
-        EXPECT_NE(object->role, "scroll bar") << what;
-    }
-    // Nothing scrolls sideways: each list's column is no wider than the list.
-    for (const QString& role : {"tree", "tree table", "table"}) {
-        for (const AccessibleObject* list : window->findAll(role)) {
-            for (const AccessibleObject* header : list->findAll("table column header")) {
-                EXPECT_LE(header->extents.right(), list->extents.right())
-                    << list->name.toStdString() << " at " << Shown(list->extents) << ", its column "
-                    << Shown(header->extents);
-            }
-        }
-    }
-    std::cout << screenCase.name << ": window " << Shown(frame) << ", " << folded
+    std::cout << screenCase.name << ": window " << Shown(window->extents) << ", " << foldedAway
               << " controls folded away\n";
+    saveScreenshot(*windowId, screenCase.name);
 
-    if (const QString folder = qEnvironmentVariable("TALLOWICK_SCREENSHOT_FOLDER");
-        !folder.isEmpty()) {
-        QDir().mkpath(folder);
-        session.runTool(QStringLiteral(TRAY_PROBE_BINARY),
-                        {"--grab", *windowId, folder + '/' + screenCase.name + ".png"});
+    if (foldedAway > 0) {
+        EXPECT_TRUE(screenCase.optionsMayFold) << foldedAway << " controls not shown";
+        // Folded options open from a button that the keyboard reaches too.
+        const AccessibleObject* fold = Named(*window, screenCase.foldName);
+        ASSERT_NE(fold, nullptr);
+        EXPECT_TRUE(fold->has("showing") && fold->has("focusable"));
+        ASSERT_TRUE(session.press(program.pid(), fold->role, screenCase.foldName));
+        const auto opened = windowObject(program.pid(), [](const AccessibleObject& shown) {
+            for (const AccessibleObject* control : shown.findAll("check box")) {
+                if (!control->has("showing"))
+                    return false;
+            }
+            return true;
+        });
+        ASSERT_TRUE(opened);
+        SCOPED_TRACE("options open, window " + Shown(opened->extents));
+        expectOnScreen(*windowId);
+        int stillFolded = 0;
+        expectDailyControlsShown(*opened, stillFolded);
+        EXPECT_EQ(stillFolded, 0);
+        ExpectInsideWithoutScrolling(*opened, true);
+        saveScreenshot(*windowId, QString::fromLatin1(screenCase.name) + "-open");
     }
 
     session.closeWindow(*windowId);

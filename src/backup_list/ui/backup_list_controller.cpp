@@ -26,9 +26,6 @@ QString allFilesFilter() {
     return BackupListController::tr("All Files (*)");
 #endif
 }
-
-// 7000 twips at 15 twips a pixel.
-constexpr int kFileColumnWidth = 7000 / 15;
 } // namespace
 
 BackupListController::BackupListController(const Controls& controls, BackupListModel& list,
@@ -72,10 +69,10 @@ BackupListController::BackupListController(const Controls& controls, BackupListM
 }
 
 void BackupListController::restoreSettings(StepGuard& guard) {
-    // The file column fills the list as the window grows, so a long path keeps its file name
-    // in view; 7000 twips is its least width.
+    // The file column is as wide as the list, never wider: a long path is shortened in its
+    // middle, so its file name stays in view and nothing scrolls sideways.
     guard.step(130, [&] { m_view->header()->setStretchLastSection(true); });
-    guard.step(132, [&] { m_view->setColumnWidth(0, kFileColumnWidth); });
+    guard.step(132, [&] { m_view->header()->setSectionResizeMode(0, QHeaderView::Stretch); });
     QString files;
     guard.step(134, [&] { files = m_settings.read(Settings::Files); });
     if (!files.isEmpty())

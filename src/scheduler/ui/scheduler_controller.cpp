@@ -9,13 +9,14 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
 
 namespace {
-// 7000 twips at 15 twips a pixel.
-constexpr int kIntervalColumnWidth = 7000 / 15;
+// Choices in sight without scrolling the list, whatever the font.
+constexpr int kIntervalRowsInSight = 5;
 } // namespace
 
 SchedulerController::SchedulerController(const Controls& controls, Scheduler& scheduler,
@@ -62,13 +63,19 @@ void SchedulerController::restoreSettings(StepGuard& guard) {
         m_controls.intervalList->setColumnCount(1);
         m_controls.intervalList->setHeaderLabels({tr("How often would you like to backup?")});
     });
-    guard.step(150, [&] { m_controls.intervalList->setColumnWidth(0, kIntervalColumnWidth); });
+    // As wide as the list: a choice never hides sideways.
+    guard.step(150, [&] {
+        m_controls.intervalList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    });
     for (int row = 1; row <= static_cast<int>(kIntervalTable.size()); ++row)
         guard.step(150 + 2 * row, [&] {
             new QTreeWidgetItem(m_controls.intervalList,
                                 {QCoreApplication::translate(
                                     "IntervalTable", kIntervalTable.at(size_t(row - 1)).text)});
         });
+    QTreeWidget* list = m_controls.intervalList;
+    list->setMinimumHeight(list->header()->sizeHint().height() +
+                           kIntervalRowsInSight * list->sizeHintForRow(0) + 2 * list->frameWidth());
     m_scheduler.restore(guard);
 }
 
