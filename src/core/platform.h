@@ -7,6 +7,8 @@
 
 // The system's own wording of an error number (errno on POSIX, GetLastError on Windows).
 QString SystemErrorText(unsigned long code);
+// The system's wording of a full disk.
+QString DiskFullText();
 
 // The user's desktop folder with a trailing separator: where backups go until a folder is
 // chosen. Throws Failure when the system names none.

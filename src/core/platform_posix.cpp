@@ -17,6 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+QString DiskFullText() {
+    return SystemErrorText(ENOSPC);
+}
+
 QString SystemErrorText(unsigned long code) {
     // The English wording whatever the language: it goes into the history log's lines too.
     static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t{});

@@ -10,6 +10,10 @@
 
 #include <windows.h>
 
+QString DiskFullText() {
+    return SystemErrorText(ERROR_DISK_FULL);
+}
+
 QString SystemErrorText(unsigned long code) {
     // The English wording where the system has it: it goes into the history log's lines too.
     wchar_t* text = nullptr;

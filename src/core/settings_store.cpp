@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "ini_text.h"
+#include "platform.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -19,6 +21,8 @@ namespace {
 const QString kGroup = QStringLiteral("Tallowick/");
 // Long enough for another running copy to write the file.
 constexpr int kLockPatienceMs = 5000;
+// What a settings file may need beyond its own size while it is written anew: one block.
+constexpr qint64 kRoomToWrite = 4096;
 
 QString shortened(const QString& text) {
     constexpr int kMax = 40;
@@ -38,6 +42,15 @@ struct FileBytes {
     QByteArray bytes;
     QString error; // empty when the bytes were read
 };
+
+// QSettings does not say why it could not write a file. A full disk is the reason a person
+// can act on, and the one told: where the folder of file has less room than bytesNeeded.
+QString whyNotWritten(const QString& file, qint64 bytesNeeded) {
+    const QStorageInfo storage(QFileInfo(file).absolutePath());
+    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < bytesNeeded)
+        return DiskFullText();
+    return {};
+}
 
 FileBytes readBytes(const QString& path) {
     QFile file(path);
@@ -104,7 +117,9 @@ std::optional<QByteArray> settingsText(const QSettings& from, const QString& fil
             fresh.setValue(key, from.value(key));
         fresh.sync();
         if (fresh.status() != QSettings::NoError) {
-            error = SettingsStore::tr("a new file could not be written");
+            error = whyNotWritten(written, QFileInfo(file).size() + kRoomToWrite);
+            if (error.isEmpty())
+                error = SettingsStore::tr("a new file could not be written");
             return std::nullopt;
         }
     }
@@ -266,12 +281,24 @@ void SettingsStore::write(const QString& key, const QString& text) {
     m_settings->sync();
     m_writtenInPlace.clear();
     m_known = stampOf(fileName());
-    switch (m_settings->status()) {
+    QSettings::Status status = m_settings->status();
+    // On a full disk QSettings can leave a new file empty and report no error.
+    const QFileInfo written(fileName());
+    if (status == QSettings::NoError && written.isFile() && written.size() == 0)
+        status = QSettings::AccessError;
+    switch (status) {
     case QSettings::NoError:
         return;
-    case QSettings::AccessError:
-        throw Failure(tr("Could not save the setting \"%1\": %2 cannot be written")
-                          .arg(key, QFileInfo(m_settings->fileName()).absoluteFilePath()));
+    case QSettings::AccessError: {
+        const QString file = QFileInfo(m_settings->fileName()).absoluteFilePath();
+        const QString why =
+            whyNotWritten(file, QFileInfo(file).size() + key.size() + text.size() + kRoomToWrite);
+        if (why.isEmpty())
+            throw Failure(
+                tr("Could not save the setting \"%1\": %2 cannot be written").arg(key, file));
+        throw Failure(
+            tr("Could not save the setting \"%1\": %2 cannot be written (%3)").arg(key, file, why));
+    }
     case QSettings::FormatError:
         throw Failure(tr("Could not save the setting \"%1\": %2 is not a valid "
                          "settings file")

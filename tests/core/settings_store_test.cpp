@@ -1,11 +1,15 @@
 #include "core/failure.h"
+#include "core/platform.h"
 #include "core/settings_store.h"
+#include "support/loop_drive.h"
 #include "support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -241,4 +245,34 @@ TEST(WholeNumberTest, ConvertsOrFailsLikeASixteenBitConversion) {
     for (const char* bad :
          {"", "abc", "1.5", "2x", "-", "32768", "-32769", "99999999999999999999", "１"})
         EXPECT_THROW(toWholeNumber(bad), Failure) << bad;
+}
+
+// A first settings file on a full drive: QSettings leaves it empty and reports no error; the
+// store says the setting was not saved, and why, in the system's words.
+TEST_F(SettingsStoreTest, AFullDiskIsNamedWhenASettingCannotBeWritten) {
+    const QString root = TestEnvironment::root() + "/full-drive";
+    LoopDrive drive(root + "/mount", root + "/drive.img");
+    if (!drive.made())
+        GTEST_SKIP() << LoopDrive::whyNot();
+    const auto restore = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           TestEnvironment::configFolder());
+    });
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/mount");
+    // Filled to the last block, as root may fill it.
+    QFile filler(root + "/mount/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    SettingsStore store;
+    try {
+        store.write("Path", QString(8192, QLatin1Char('p')));
+        FAIL() << "a setting was said to be written to a full disk";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.description().contains(DiskFullText()))
+            << failure.description().toStdString();
+    }
 }
