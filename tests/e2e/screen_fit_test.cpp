@@ -333,7 +333,18 @@ protected:
 
 TEST_P(ScreenFitTest, EveryControlIsInsideTheWindowWithoutScrollBars) {
     const ScreenCase& screenCase = GetParam();
-    session.writeSettings("[Tallowick]\nStartStopState=Off\n");
+    // A few files, one with a long name: it is shortened, never scrolled to.
+    QByteArray files;
+    const QString longName = QString("minutes of the monthly meeting ").repeated(4) + ".txt";
+    QDir().mkpath(session.home() + "/Documents");
+    for (const QString& name :
+         {QStringLiteral("report.odt"), QStringLiteral("budget.ods"), longName}) {
+        const QString path = session.home() + "/Documents/" + name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        files += path.toUtf8() + ';';
+    }
+    session.writeSettings("[Tallowick]\nStartStopState=Off\nFiles=\"" + files + "\"\n");
     ChildProcess& program = session.startTallowick();
     const auto windowId = session.waitForWindow("Tallowick", program.pid());
     ASSERT_TRUE(windowId);
