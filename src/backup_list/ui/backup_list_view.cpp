@@ -157,11 +157,15 @@ void BackupListView::keyPressEvent(QKeyEvent* event) {
 }
 
 void BackupListView::contextMenuEvent(QContextMenuEvent* event) {
-    // A click on a row selects it first; from the keyboard the selection stays.
+    // A click on a row selects it first; from the keyboard the menu is for the current row,
+    // which is selected when nothing else is.
     if (event->reason() == QContextMenuEvent::Mouse) {
         const QModelIndex clicked = indexAt(event->pos());
         if (clicked.isValid())
             setCurrentIndex(clicked);
+    } else if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+        selectionModel()->select(currentIndex(),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     event->accept();
     // Some platforms send their own menu event for a key this view has already answered.
