@@ -324,15 +324,19 @@ private:
     }
 
     // A stamped name may be taken, by a run in the same second or one before the clock went
-    // back: the copy then takes the next free numbered name, without replacing anything.
+    // back: the copy then takes a numbered name, without replacing anything.
     void installUnderNewName(PendingEntry& entry) {
         EntryResult& result = entry.result;
-        for (int number = 2; !m_copies.installNew(entry.slot, result.destination); ++number) {
+        for (int number = numberAfterCopiesOfItsStamp(entry);;) {
+            if (number > 1)
+                result.destination =
+                    entry.folder + BackupFileName(entry.name, m_options.stamp, m_options.stampForm,
+                                                  entry.stampTime, m_options.locale, number);
+            if (m_copies.installNew(entry.slot, result.destination))
+                break;
+            ++number;
             if (number > kMostNumbers)
                 throw Failure(QStringLiteral("every numbered backup name is taken"));
-            result.destination =
-                entry.folder + BackupFileName(entry.name, m_options.stamp, m_options.stampForm,
-                                              entry.stampTime, m_options.locale, number);
         }
         if (!m_options.memory)
             return;
@@ -343,6 +347,26 @@ private:
         } catch (const Failure&) {
             // Not remembered: the next run copies it again.
         }
+    }
+
+    // One past every copy of the stamp the new copy's name has, 1 when there is none: pruning
+    // frees numbers below later ones, and a copy given one would rank as older than those and be
+    // the next one pruned.
+    int numberAfterCopiesOfItsStamp(const PendingEntry& entry) {
+        if (!m_names)
+            m_names.emplace(m_options.locale);
+        const std::optional<ReadBackupName> made =
+            m_names->readCopyName(FileNameOf(entry.result.destination));
+        int number = 1;
+        if (!made)
+            return number;
+        for (const NamedBackup& copy : listingOf(entry.folder).copiesOf(entry.name)) {
+            NameStamp stamp = copy.stamp;
+            stamp.number = made->stamp.number;
+            if (stamp == made->stamp)
+                number = std::max(number, copy.stamp.number + 1);
+        }
+        return number;
     }
 
     RunContext& m_run;

@@ -305,6 +305,30 @@ TEST_F(RunPruningTest, ManyRunsOfOneProcess) {
     }
 }
 
+// Runs within one second number their copies. A number that pruning freed is not taken again:
+// the copy kept is always the newest content, not one that only has a higher number.
+TEST_F(RunPruningTest, RunsInOneSecondKeepTheNewestCopies) {
+    BackupOptions o = options();
+    o.stamp = true;
+    o.stampForm = StampForm::DateAndTime;
+    o.limits = {2, 0};
+    o.clock = [] { return kNow; };
+    const QString notes = source("notes.txt", "");
+    o.entries = {notes};
+    for (int round = 1; round <= 6; ++round) {
+        writeFile(notes, QByteArray::number(round));
+        EXPECT_EQ(run(o).problems, 0);
+        QList<QByteArray> kept;
+        for (const QString& name : namesIn("dest"))
+            kept.append(readFile(path("dest/" + name)));
+        std::sort(kept.begin(), kept.end());
+        QList<QByteArray> newest{QByteArray::number(round)};
+        if (round > 1)
+            newest.prepend(QByteArray::number(round - 1));
+        EXPECT_EQ(kept, newest) << round;
+    }
+}
+
 // Many files pruned in one run, one copy among them immutable: every other chosen copy goes, each
 // with its line; the one left is a problem of this run and of the next that chooses it again.
 TEST_F(RunPruningTest, ManyRemovalsAtOnce) {
