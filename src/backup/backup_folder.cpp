@@ -2,6 +2,7 @@
 
 #include "core/path_routines.h"
 #include "folder_files.h"
+#include "temporary_files.h"
 
 BackupFolder::BackupFolder(const QString& folder, const BackupNameReader& names,
                            const QString& onlyFileName)
@@ -19,6 +20,8 @@ BackupFolder::BackupFolder(const QString& folder, const BackupNameReader& names,
                     m_copies[copy->fileName].append(NamedBackup{std::move(name), copy->stamp});
             } else if (std::optional<NameStamp> archive = names.readArchiveName(name)) {
                 m_archives.append(NamedBackup{std::move(name), *archive});
+            } else if (onlyFileName.isEmpty() && IsTemporaryName(name)) {
+                m_temporaries.append(std::move(name));
             }
         },
         prefixes);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -34,6 +35,9 @@ public:
     QList<NamedBackup> copiesOf(const QString& fileName) const { return m_copies.value(fileName); }
     // The archives: "Backup.zip" and the stamped ones, in no order.
     const QList<NamedBackup>& archives() const { return m_archives; }
+    // The files under a run's temporary names (a whole folder's read only), so that a run need
+    // not read the folder again to find a killed run's leftovers.
+    const QStringList& temporaries() const { return m_temporaries; }
 
     // What the folder holds after the caller changed it, so that a read serves many runs.
     void setCopiesOf(const QString& fileName, QList<NamedBackup> copies) {
@@ -45,4 +49,5 @@ private:
     QString m_folder;
     QHash<QString, QList<NamedBackup>> m_copies; // by the file name they are backups of
     QList<NamedBackup> m_archives;
+    QStringList m_temporaries;
 };

@@ -211,7 +211,10 @@ private:
             return *known;
         m_pruning.folderMet(folder);
         const bool exists = IsFolder(folder);
-        if (exists)
+        // A run that makes a new name each time reads the folder anyway, for the copies' names.
+        if (exists && m_newNameEachRun)
+            RemoveLeftoverTemporaries(folder, listingOf(folder).temporaries());
+        else if (exists)
             RemoveLeftoverTemporaries(folder);
         m_folders.insert(folder, exists);
         return exists;

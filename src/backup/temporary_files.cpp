@@ -31,9 +31,13 @@ bool IsTemporaryName(const QString& fileName) {
 }
 
 void RemoveLeftoverTemporaries(const QString& folder) {
+    RemoveLeftoverTemporaries(folder,
+                              QDir(folder).entryList({kPrefix + QStringLiteral("*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System));
+}
+
+void RemoveLeftoverTemporaries(const QString& folder, const QStringList& names) {
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({kPrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
     const qint64 self = QCoreApplication::applicationPid();
     for (const QString& name : names) {
         const QRegularExpressionMatch match = temporaryNamePattern().match(name);

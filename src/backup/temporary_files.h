@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A run writes each new file under a temporary name in the folder it finally goes to, and
 // renames it into place once it is complete. The names carry the writer's process id, so a
@@ -14,3 +15,5 @@ bool IsTemporaryName(const QString& fileName);
 
 // Removes the temporary files in folder whose process no longer runs.
 void RemoveLeftoverTemporaries(const QString& folder);
+// The same over names, the temporary names a read of folder found.
+void RemoveLeftoverTemporaries(const QString& folder, const QStringList& names);

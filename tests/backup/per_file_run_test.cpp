@@ -234,6 +234,8 @@ TEST_F(PerFileRunTest, EmptyListOrEmptyDestinationWritesNothing) {
     }
 }
 
+// Replacing the backup, and making a new one each run (which reads the folder for its copies'
+// names and finds the leftovers in the same read).
 TEST_F(PerFileRunTest, ReplacesTheEarlierBackupAndClearsLeftoversOfEndedRuns) {
     const QString file = source("x.txt", "new");
     writeFile(path("dest/x.txt Backup.txt"), "old");
@@ -243,15 +245,20 @@ TEST_F(PerFileRunTest, ReplacesTheEarlierBackupAndClearsLeftoversOfEndedRuns) {
     const QString endedLeftover =
         path(QStringLiteral("dest/.tallowick-tmp-%1-0123456789abcdef").arg(ended.processId()));
     const QString livingLeftover = path("dest/.tallowick-tmp-1-0123456789abcdef");
-    writeFile(endedLeftover, "partial");
-    writeFile(livingLeftover, "someone else's");
-    BackupOptions o = options();
-    o.entries = {file};
-    RecordingObserver observer;
-    EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+    for (const bool newNameEachRun : {false, true}) {
+        SCOPED_TRACE(newNameEachRun ? "a new name each run" : "the same name");
+        writeFile(endedLeftover, "partial");
+        writeFile(livingLeftover, "someone else's");
+        BackupOptions o = options();
+        o.entries = {file};
+        o.stamp = newNameEachRun;
+        o.stampForm = StampForm::DateAndTime;
+        RecordingObserver observer;
+        EXPECT_EQ(SaveAll(o, observer).status, kComplete);
+        EXPECT_FALSE(QFile::exists(endedLeftover));
+        EXPECT_TRUE(QFile::exists(livingLeftover));
+    }
     EXPECT_EQ(readFile(path("dest/x.txt Backup.txt")), "new");
-    EXPECT_FALSE(QFile::exists(endedLeftover));
-    EXPECT_TRUE(QFile::exists(livingLeftover));
 }
 
 TEST_F(PerFileRunTest, SourceChangingDuringTheCopyIsCopiedAgainOrReported) {
